@@ -1,0 +1,239 @@
+#pragma once
+
+#include <QColor>
+#include <QObject>
+#include <QString>
+#include <QVariantList>
+#include <array>
+#include <functional>
+#include <optional>
+#include <string_view>
+
+namespace orlet {
+
+class DefaultsStore;
+class WallpaperSource;
+
+// The look of the open notch: surface, accent, edge and corners, whether connected programs get
+// colours of their own, and the colours the background draws with. Loaded once from the
+// defaults; every assignment writes its key at once, and observers hear of it only when the
+// value changed. Main thread only.
+class Appearance : public QObject {
+    Q_OBJECT
+    // clang-format off
+    Q_PROPERTY(QString surface READ surfaceName WRITE setSurfaceName NOTIFY surfaceChanged) ///< "black", "glass", "tinted" or "music"
+    Q_PROPERTY(QString accentID READ accentID WRITE setAccentID NOTIFY accentIDChanged) ///< an accent id, "wallpaper", or whatever string was stored
+    Q_PROPERTY(QString edge READ edgeName WRITE setEdgeName NOTIFY edgeChanged) ///< "none", "line" or "glow"
+    Q_PROPERTY(QString corners READ cornersName WRITE setCornersName NOTIFY cornersChanged) ///< "tight", "round" or "soft"
+    Q_PROPERTY(bool appColors READ appColors WRITE setAppColors NOTIFY appColorsChanged) ///< connected programs get their own colours
+    Q_PROPERTY(QColor wallpaperColor READ wallpaperColorOrInvalid NOTIFY wallpaperColorChanged) ///< invalid until the wallpaper was sampled
+    Q_PROPERTY(QColor accent READ accent NOTIFY accentChanged)
+    Q_PROPERTY(QColor surfaceTint READ surfaceTint NOTIFY surfaceTintChanged)
+    Q_PROPERTY(double bottomRadius READ bottomRadius NOTIFY cornersChanged) ///< points, of the open notch
+    Q_PROPERTY(QVariantList accents READ accentList CONSTANT) ///< [{id, color}] in order
+    Q_PROPERTY(QVariantList presets READ presetList CONSTANT) ///< [{name, note, surface, accent, edge, corners}] in order
+    // clang-format on
+
+public:
+    enum class Surface { black, glass, tinted, music };
+    enum class Edge { none, line, glow };
+    enum class Corners { tight, round, soft };
+
+    struct Accent {
+        QString id;
+        QColor color;
+
+        bool operator==(const Accent&) const = default;
+    };
+
+    // A ready-made look; the name is its identity.
+    struct Preset {
+        QString name;
+        QString note;
+        Surface surface = Surface::black;
+        QString accent;
+        Edge edge = Edge::none;
+        Corners corners = Corners::round;
+
+        bool operator==(const Preset&) const = default;
+    };
+
+    // The artwork tint of what is playing, when there is one.
+    using MusicTint = std::function<std::optional<QColor>()>;
+
+    struct Environment {
+        DefaultsStore& defaults;
+        WallpaperSource& wallpaper;
+        MusicTint musicTint;
+    };
+
+    static inline const QString wallpaperAccentID = QStringLiteral("wallpaper");
+
+    explicit Appearance(Environment environment, QObject* parent = nullptr);
+    ~Appearance() override;
+
+    // Built on first use from DefaultsStore::shared() and the desktop's wallpaper setting; the
+    // application hands it the music tint with setMusicTint().
+    static Appearance& shared();
+
+    // The eight accents, blue first.
+    static const std::array<Accent, 8>& accents();
+    // The six presets, in the order the settings window shows them.
+    static const std::array<Preset, 6>& presets();
+    // The colour of an activity from a connected program: the first keyword found in the title,
+    // else the first found in the program's name; none when neither names one.
+    static std::optional<QColor> appColor(const QString& title, const QString& appName);
+    static double bottomRadius(Corners corners);
+
+    Surface surface() const { return surface_; }
+    const QString& accentID() const { return accentID_; }
+    Edge edge() const { return edge_; }
+    Corners corners() const { return corners_; }
+    bool appColors() const { return appColors_; }
+    std::optional<QColor> wallpaperColor() const { return wallpaperColor_; }
+
+    // The wallpaper's colour (blue until there is one) when the accent follows the wallpaper;
+    // else the accent named by accentID, blue for an unknown id.
+    QColor accent() const;
+    // The music tint while the surface follows the music and something has one; else accent().
+    QColor surfaceTint() const;
+    // tight 16, round 26, soft 38 points.
+    double bottomRadius() const { return bottomRadius(corners_); }
+    // Whether surface, accent, edge and corners all equal the preset's.
+    bool isCurrent(const Preset& preset) const;
+
+    void setSurface(Surface surface);
+    // Samples the wallpaper again when the new id is "wallpaper".
+    void setAccentID(const QString& id);
+    void setEdge(Edge edge);
+    void setCorners(Corners corners);
+    void setAppColors(bool enabled);
+    // Sets surface, accent, edge and corners, in that order.
+    void apply(const Preset& preset);
+
+    // Samples the desktop's wallpaper; a wallpaper that cannot be found or read leaves the old
+    // colour.
+    void refreshWallpaperColor();
+
+    // Replaces where the music tint comes from; observers hear of a different surface tint.
+    void setMusicTint(MusicTint musicTint);
+
+    // For views, by raw name or preset name; unknown names are ignored.
+    void setSurfaceName(const QString& name);
+    void setEdgeName(const QString& name);
+    void setCornersName(const QString& name);
+    Q_INVOKABLE bool applyPreset(const QString& name);
+    Q_INVOKABLE bool isCurrentPreset(const QString& name) const;
+    // appColor() while appColors is on, else (and when it gives none) the accent.
+    Q_INVOKABLE QColor activityColor(const QString& title, const QString& appName) const;
+
+    QString surfaceName() const;
+    QString edgeName() const;
+    QString cornersName() const;
+    QColor wallpaperColorOrInvalid() const { return wallpaperColor_.value_or(QColor()); }
+    QVariantList accentList() const;
+    QVariantList presetList() const;
+
+public slots:
+    // The now playing service's tint changed: observers hear of a different surface tint.
+    void musicTintChanged();
+
+signals:
+    void surfaceChanged();
+    void accentIDChanged();
+    void edgeChanged();
+    void cornersChanged();
+    void appColorsChanged();
+    void wallpaperColorChanged();
+    void accentChanged();
+    void surfaceTintChanged();
+
+private:
+    // Tells the observers of the derived colours which of them moved since the last time.
+    void notifyColours();
+    void wallpaperSettingChanged();
+
+    DefaultsStore& defaults_;
+    WallpaperSource& wallpaper_;
+    MusicTint musicTint_;
+    Surface surface_ = Surface::black;
+    QString accentID_;
+    Edge edge_ = Edge::none;
+    Corners corners_ = Corners::round;
+    bool appColors_ = true;
+    std::optional<QColor> wallpaperColor_;
+    QColor notifiedAccent_;
+    QColor notifiedSurfaceTint_;
+};
+
+inline constexpr std::array allSurfaces{Appearance::Surface::black, Appearance::Surface::glass,
+                                        Appearance::Surface::tinted, Appearance::Surface::music};
+inline constexpr std::array allEdges{Appearance::Edge::none, Appearance::Edge::line,
+                                     Appearance::Edge::glow};
+inline constexpr std::array allCorners{Appearance::Corners::tight, Appearance::Corners::round,
+                                       Appearance::Corners::soft};
+
+constexpr std::string_view rawValue(Appearance::Surface surface) {
+    switch (surface) {
+    case Appearance::Surface::black:
+        return "black";
+    case Appearance::Surface::glass:
+        return "glass";
+    case Appearance::Surface::tinted:
+        return "tinted";
+    case Appearance::Surface::music:
+        return "music";
+    }
+    return "black";
+}
+
+constexpr std::string_view rawValue(Appearance::Edge edge) {
+    switch (edge) {
+    case Appearance::Edge::none:
+        return "none";
+    case Appearance::Edge::line:
+        return "line";
+    case Appearance::Edge::glow:
+        return "glow";
+    }
+    return "none";
+}
+
+constexpr std::string_view rawValue(Appearance::Corners corners) {
+    switch (corners) {
+    case Appearance::Corners::tight:
+        return "tight";
+    case Appearance::Corners::round:
+        return "round";
+    case Appearance::Corners::soft:
+        return "soft";
+    }
+    return "round";
+}
+
+namespace detail {
+template <typename Cases>
+constexpr std::optional<typename Cases::value_type> caseFromRaw(const Cases& cases,
+                                                                std::string_view raw) {
+    for (const auto value : cases) {
+        if (rawValue(value) == raw) {
+            return value;
+        }
+    }
+    return std::nullopt;
+}
+} // namespace detail
+
+// Unknown strings name no case.
+
+constexpr std::optional<Appearance::Surface> surfaceFromRaw(std::string_view raw) {
+    return detail::caseFromRaw(allSurfaces, raw);
+}
+constexpr std::optional<Appearance::Edge> edgeFromRaw(std::string_view raw) {
+    return detail::caseFromRaw(allEdges, raw);
+}
+constexpr std::optional<Appearance::Corners> cornersFromRaw(std::string_view raw) {
+    return detail::caseFromRaw(allCorners, raw);
+}
+
+} // namespace orlet
