@@ -4,6 +4,9 @@
 #include "Activity/ApprovalDialog.h"
 #include "Activity/SocketTransport.h"
 #include "App/Updates.h"
+#include "Awake/KeepAwake.h"
+#include "Media/LyricsService.h"
+#include "Media/NowPlayingService.h"
 #include "Notch/NotchCoordinator.h"
 #include "Notch/NotchPanel.h"
 #include "Notch/QtScreenSource.h"
@@ -14,7 +17,10 @@
 #include "Platform/DefaultsStore.h"
 #include "Platform/Preferences.h"
 #include "Settings/AppSettings.h"
+#include "Shelf/ClipboardHistory.h"
+#include "System/SystemMonitor.h"
 #include "Today/CalendarService.h"
+#include "Today/FocusTimer.h"
 #include "Weather/QtLocationSource.h"
 #include "Weather/WeatherAPI.h"
 #include "Weather/WeatherService.h"
@@ -60,7 +66,7 @@ NotchCoordinator& AppDelegate::coordinator() {
                 });
                 return panel;
             },
-            {},
+            [] { return LyricsService::shared().showsOnNotch(); },
             [&defaults] {
                 const QString corners =
                     defaults.string(QStringLiteral("look.corners")).value_or(QString());
@@ -68,26 +74,24 @@ NotchCoordinator& AppDelegate::coordinator() {
                        : corners == QLatin1String("soft") ? 38.0
                                                           : 26.0;
             },
-            [this] {
-                ActivityCenter& center = activityCenter();
-                center.onChange = [this](bool attention) {
-                    coordinator_->refreshLiveActivity(attention);
-                };
-                center.start();
-                weather().startAlerts();
-                // Meeting reminders reach the notch here until the services are wired in order.
-                CalendarService& calendar = CalendarService::shared();
-                calendar.showTransient = [this](const TransientActivity& activity) {
-                    if (coordinator_) {
-                        coordinator_->showTransient(activity);
-                    }
-                };
-                calendar.start();
-            },
-            [this] {
-                if (activityCenter_) {
-                    activityCenter_->stop();
-                }
+            NotchCoordinator::Services{
+                &NowPlayingService::shared(),
+                {},
+                &FocusTimer::shared(),
+                [this] {
+                    CalendarService& calendar = CalendarService::shared();
+                    calendar.showTransient = [this](const TransientActivity& activity) {
+                        if (coordinator_) {
+                            coordinator_->showTransient(activity);
+                        }
+                    };
+                    calendar.start();
+                },
+                [this] { weather().startAlerts(); },
+                [] { ClipboardHistory::shared().start(); },
+                &KeepAwake::shared(),
+                &activityCenter(),
+                &SystemMonitor::shared(),
             },
         };
         coordinator_ = std::make_unique<NotchCoordinator>(std::move(environment));

@@ -1,11 +1,27 @@
 #include "Notch/NotchCoordinator.h"
 
+#include "Activity/ActivityCenter.h"
+#include "Media/NowPlayingService.h"
 #include "Platform/DefaultsStore.h"
 #include "Platform/Log.h"
+#include "Settings/AppSettings.h"
+#include "System/StatFormat.h"
+#include "System/SystemMonitor.h"
+#include "Today/FocusTimer.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace orlet {
+
+namespace {
+
+QLatin1String liveName(std::optional<LiveActivity> live) {
+    const std::string_view raw = live ? name(*live) : std::string_view("none");
+    return QLatin1String(raw.data(), static_cast<qsizetype>(raw.size()));
+}
+
+} // namespace
 
 NotchCoordinator::NotchCoordinator(Environment environment, QObject* parent)
     : QObject(parent), env_(std::move(environment)),
@@ -22,15 +38,52 @@ void NotchCoordinator::start() {
     }
     started_ = true;
     rebuild();
-    if (env_.startServices) {
-        env_.startServices();
-    }
-    refreshLiveActivity(false);
+    wireServices();
     env_.screens.onChange = [this] { rebuild(); };
     env_.pointer.onMove = [this] { dispatchPointer(); };
     if (!env_.pointer.start()) {
         qCWarning(logApp()) << "Cannot watch the pointer on this desktop; the notch opens only "
                                "when the pointer is over it";
+    }
+    refreshLiveActivity(false);
+}
+
+void NotchCoordinator::wireServices() {
+    const Services& services = env_.services;
+    if (NowPlayingService* nowPlaying = services.nowPlaying) {
+        nowPlaying->onChange = [this](const std::optional<NowPlayingInfo>& info,
+                                      bool trackChanged) {
+            refreshLiveActivity(trackChanged && info && info->isPlaying);
+        };
+        nowPlaying->start();
+    }
+    if (services.startHUD) {
+        services.startHUD();
+    }
+    if (FocusTimer* timer = services.focusTimer) {
+        timer->onChange = [this] { refreshLiveActivity(false); };
+    }
+    for (const auto& start :
+         {services.startCalendar, services.startWeatherAlerts, services.startClipboard}) {
+        if (start) {
+            start();
+        }
+    }
+    if (KeepAwake* awake = services.keepAwake) {
+        awake->onChange = [this, awake](bool isOn) {
+            refreshLiveActivity(false);
+            const std::optional<KeepAwake::Mode>& mode = awake->mode();
+            const QString text = !isOn  ? QStringLiteral("Sleep OK")
+                                 : mode ? awakeShortLabel(*mode)
+                                        : QStringLiteral("Awake");
+            showTransient(TransientActivity::alert(isOn ? QStringLiteral("cup.and.saucer.fill")
+                                                        : QStringLiteral("moon.zzz.fill"),
+                                                   text, TransientActivity::Severity::warning));
+        };
+    }
+    if (ActivityCenter* center = services.activityCenter) {
+        center->onChange = [this](bool attention) { refreshLiveActivity(attention); };
+        center->start();
     }
 }
 
@@ -43,14 +96,33 @@ void NotchCoordinator::stop() {
     env_.pointer.onMove = nullptr;
     env_.screens.onChange = nullptr;
     controllers_.clear();
-    if (env_.stopServices) {
-        env_.stopServices();
+    const Services& services = env_.services;
+    // The services outlive the coordinator: nothing of theirs may call back into it.
+    if (services.focusTimer) {
+        services.focusTimer->onChange = nullptr;
+    }
+    if (services.keepAwake) {
+        services.keepAwake->onChange = nullptr;
+    }
+    if (services.nowPlaying) {
+        services.nowPlaying->stop();
+        services.nowPlaying->onChange = nullptr;
+    }
+    if (services.activityCenter) {
+        services.activityCenter->stop();
+        services.activityCenter->onChange = nullptr;
+    }
+    if (services.systemMonitor) {
+        services.systemMonitor->setPinnedDemand(false);
     }
 }
 
 void NotchCoordinator::showTransient(const TransientActivity& activity) {
     if (const TransientActivity::App* app = activity.asApp()) {
         qCDebug(logApp()).noquote() << "Pop-up from" << app->appID << ":" << app->text;
+    } else if (const TransientActivity::Alert* alert = activity.asAlert()) {
+        qCDebug(logApp()).noquote()
+            << QStringLiteral("Pop-up alert %1: %2").arg(alert->symbol, alert->text);
     }
     for (auto& [id, controller] : controllers_) {
         controller->model().show(activity);
@@ -88,22 +160,72 @@ void NotchCoordinator::handle(const QUrl& url) {
 }
 
 std::optional<LiveActivity> NotchCoordinator::currentLiveActivity() const {
-    // The services that claim the wings arrive with their own subsystems.
+    const Services& services = env_.services;
+    const std::optional<ActivityItem> featured =
+        services.activityCenter ? services.activityCenter->featured() : std::nullopt;
+    if (featured && featured->state == ActivityState::waiting) {
+        return LiveActivity::agent;
+    }
+    if (services.focusTimer && !services.focusTimer->isIdle()) {
+        return LiveActivity::timer;
+    }
+    if (featured) {
+        return LiveActivity::agent;
+    }
+    if (services.nowPlaying && services.nowPlaying->info() &&
+        services.nowPlaying->info()->isPlaying) {
+        return LiveActivity::nowPlaying;
+    }
+    if (services.keepAwake && services.keepAwake->isActive()) {
+        return LiveActivity::awake;
+    }
+    if (env_.settings.pinCPU()) {
+        return LiveActivity::cpu;
+    }
     if (demoLiveActivity_) {
         return LiveActivity::demo;
     }
     return std::nullopt;
 }
 
+QString NotchCoordinator::awakeShortLabel(const KeepAwake::Mode& mode) const {
+    switch (mode.kind) {
+    case KeepAwake::Mode::Case::until: {
+        const double seconds = std::chrono::duration<double>(mode.end - env_.clock.date()).count();
+        const int minutes = static_cast<int>(std::lround(std::max(seconds, 0.0) / 60));
+        return QStringLiteral("Awake ") + StatFormat::duration(minutes);
+    }
+    case KeepAwake::Mode::Case::whileRunning:
+        return QStringLiteral("Awake");
+    case KeepAwake::Mode::Case::indefinite:
+        return QStringLiteral("Awake \u221E");
+    }
+    return QStringLiteral("Awake");
+}
+
 void NotchCoordinator::refreshLiveActivity(bool pop) {
-    const std::optional<LiveActivity> activity = currentLiveActivity();
+    const std::optional<LiveActivity> live = currentLiveActivity();
+    if (env_.services.systemMonitor) {
+        env_.services.systemMonitor->setPinnedDemand(live == LiveActivity::cpu);
+    }
+    if (live != announced_) {
+        announced_ = live;
+        qCInfo(logApp()).noquote() << "Live activity:" << liveName(live);
+    }
+    bool popped = false;
     for (auto& [id, controller] : controllers_) {
         NotchViewModel& model = controller->model();
-        const bool changed = model.liveActivity() != activity;
-        model.setLiveActivity(activity);
-        if (pop && !changed && activity) {
-            model.pop();
+        if (model.liveActivity() != live) {
+            model.setLiveActivity(live);
+            popped = popped || (live && !model.isExpanded());
         }
+        if (pop && !model.isExpanded()) {
+            model.pop();
+            popped = true;
+        }
+    }
+    if (popped) {
+        qCDebug(logApp()).noquote() << "Notch pops for" << liveName(live);
     }
 }
 

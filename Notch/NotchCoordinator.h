@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Awake/KeepAwake.h"
 #include "Notch/NotchWindowController.h"
 #include "Notch/PointerSource.h"
 #include "Notch/ScreenSource.h"
@@ -11,8 +12,12 @@
 
 namespace orlet {
 
+class ActivityCenter;
 class AppSettings;
 class DefaultsStore;
+class FocusTimer;
+class NowPlayingService;
+class SystemMonitor;
 
 // Owns the notch surface: one controller per target display, rebuilt when displays change;
 // every pointer movement reaches every notch; transients fan out to all of them.
@@ -25,6 +30,20 @@ class NotchCoordinator : public QObject {
     Q_PROPERTY(int settingsRequests READ settingsRequests NOTIFY settingsRequestsChanged)
 
 public:
+    // The services behind the notch. The ones whose state ranks the live activity are reached
+    // directly; the others are only started. Absent ones are left out of the wiring.
+    struct Services {
+        NowPlayingService* nowPlaying = nullptr;
+        std::function<void()> startHUD;
+        FocusTimer* focusTimer = nullptr;
+        std::function<void()> startCalendar;
+        std::function<void()> startWeatherAlerts;
+        std::function<void()> startClipboard;
+        KeepAwake* keepAwake = nullptr;
+        ActivityCenter* activityCenter = nullptr;
+        SystemMonitor* systemMonitor = nullptr;
+    };
+
     struct Environment {
         Clock& clock;
         AppSettings& settings;
@@ -34,9 +53,7 @@ public:
         NotchWindowController::SurfaceFactory makeSurface;
         std::function<bool()> lyricsShowOnNotch;
         std::function<double()> openBottomRadius;
-        // The services behind the notch, started after the panels exist and stopped with them.
-        std::function<void()> startServices;
-        std::function<void()> stopServices;
+        Services services;
     };
 
     explicit NotchCoordinator(Environment environment, QObject* parent = nullptr);
@@ -49,7 +66,12 @@ public:
     Q_INVOKABLE void openSettings();
     NotchWindowController* primaryController();
     void handle(const QUrl& url);
+    // Ranks the services' states and hands the winner to every notch; `pop` makes the closed
+    // ones grow briefly even when the winner stays.
     void refreshLiveActivity(bool pop);
+    std::optional<LiveActivity> currentLiveActivity() const;
+    // The text of the keep-awake pop-up: "Awake 1h 5m", "Awake", "Awake ∞".
+    QString awakeShortLabel(const KeepAwake::Mode& mode) const;
     // A menu of the application started or stopped tracking.
     void setMenuOpen(bool open);
 
@@ -74,7 +96,7 @@ signals:
 private:
     std::vector<DisplayInfo> targetScreens() const;
     void rebuild();
-    std::optional<LiveActivity> currentLiveActivity() const;
+    void wireServices();
     NotchViewModel::Environment modelEnvironment() const;
 
     Environment env_;
@@ -82,6 +104,7 @@ private:
     bool demoLiveActivity_ = false;
     int settingsRequests_ = 0;
     bool started_ = false;
+    std::optional<LiveActivity> announced_; ///< the winner last logged
     std::map<std::uint32_t, std::unique_ptr<NotchWindowController>> controllers_;
 };
 

@@ -1,10 +1,10 @@
 #include "Notch/NotchCoordinator.h"
 
+#include "NoLoginItem.h"
 #include "Notch/ScreenCoordinates.h"
 #include "Platform/DefaultsStore.h"
 #include "Platform/ManualClock.h"
 #include "Settings/AppSettings.h"
-#include "NoLoginItem.h"
 #include "TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
@@ -91,19 +91,26 @@ protected:
 
     void makeCoordinator() {
         coordinator_.reset();
-        coordinator_ = std::make_unique<NotchCoordinator>(NotchCoordinator::Environment{
-            clock_,
-            settings_,
-            store_,
-            screens_,
-            pointer_,
-            [this](NotchViewModel&, const DisplayInfo&) {
-                return std::make_unique<FakeSurface>(surfaces_);
-            },
-            {},
-            {},
-            [this] { services_.push_back(static_cast<long>(coordinator_->controllers().size())); },
-            [this] { services_.push_back(-1); }});
+        coordinator_ = std::make_unique<NotchCoordinator>(
+            NotchCoordinator::Environment{clock_,
+                                          settings_,
+                                          store_,
+                                          screens_,
+                                          pointer_,
+                                          [this](NotchViewModel&, const DisplayInfo&) {
+                                              return std::make_unique<FakeSurface>(surfaces_);
+                                          },
+                                          {},
+                                          {},
+                                          services()});
+    }
+
+    NotchCoordinator::Services services() {
+        NotchCoordinator::Services services;
+        services.startHUD = [this] {
+            services_.push_back(static_cast<long>(coordinator_->controllers().size()));
+        };
+        return services;
     }
 
     NotchCoordinator& coordinator() { return *coordinator_; }
@@ -127,7 +134,7 @@ protected:
     FakeScreens screens_;
     FakePointer pointer_;
     SurfaceLog surfaces_;
-    std::vector<long> services_; ///< notches when services started, -1 when they stopped
+    std::vector<long> services_; ///< notches when services started
     std::unique_ptr<NotchCoordinator> coordinator_;
 };
 
@@ -245,7 +252,7 @@ TEST_F(Coordinator, StopClosesEveryNotchAndStopsWatching) {
     coordinator().start();
     EXPECT_EQ(services_, std::vector<long>{2}) << "services start once, after the notches";
     coordinator().stop();
-    EXPECT_EQ(services_, (std::vector<long>{2, -1}));
+    EXPECT_EQ(services_, std::vector<long>{2});
     EXPECT_TRUE(coordinator().controllers().empty());
     EXPECT_EQ(surfaces_.closed, 2);
     EXPECT_FALSE(pointer_.started);
