@@ -1,10 +1,10 @@
 #include "Settings/AppSettings.h"
 
 #include "Platform/DefaultsStore.h"
+#include "QtTestSupport.h"
 #include "Settings/AutostartLoginItem.h"
 #include "TemporaryDirectory.h"
 #include "TestNames.h"
-#include "QtTestSupport.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
