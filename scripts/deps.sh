@@ -34,6 +34,8 @@ packages=(
     sound-theme-freedesktop
     # keep-awake labels are checked in a fixed time zone
     tzdata
+    # the wallpaper accent: GNOME's background setting read through GSettings, and its schemas
+    libglib2.0-dev gsettings-desktop-schemas
 )
 
 missing=()
