@@ -5,6 +5,7 @@
 #include "Activity/SocketTransport.h"
 #include "App/Updates.h"
 #include "Awake/KeepAwake.h"
+#include "HUD/LinuxHUD.h"
 #include "Media/LyricsService.h"
 #include "Media/NowPlayingService.h"
 #include "Notch/NotchCoordinator.h"
@@ -17,6 +18,7 @@
 #include "Platform/DefaultsStore.h"
 #include "Platform/Preferences.h"
 #include "Settings/AppSettings.h"
+#include "Settings/Appearance.h"
 #include "Shelf/ClipboardHistory.h"
 #include "System/SystemMonitor.h"
 #include "Today/CalendarService.h"
@@ -34,11 +36,18 @@ namespace orlet {
 AppDelegate::AppDelegate(QObject* parent) : QObject(parent) {
     // Settings are loaded before anything starts.
     AppSettings::shared();
+    // With the accent following the music, the colour is the artwork's tint.
+    Appearance& appearance = Appearance::shared();
+    NowPlayingService& nowPlaying = NowPlayingService::shared();
+    appearance.setMusicTint([&nowPlaying] { return nowPlaying.tint(); });
+    connect(&nowPlaying, &NowPlayingService::tintChanged, &appearance,
+            &Appearance::musicTintChanged);
 }
 
 AppDelegate::~AppDelegate() {
     applicationWillTerminate();
     // The coordinator's services reach back into the delegate: they go first.
+    hud_.reset();
     weather_.reset();
     activityCenter_.reset();
     coordinator_.reset();
@@ -67,16 +76,10 @@ NotchCoordinator& AppDelegate::coordinator() {
                 return panel;
             },
             [] { return LyricsService::shared().showsOnNotch(); },
-            [&defaults] {
-                const QString corners =
-                    defaults.string(QStringLiteral("look.corners")).value_or(QString());
-                return corners == QLatin1String("tight")  ? 16.0
-                       : corners == QLatin1String("soft") ? 38.0
-                                                          : 26.0;
-            },
+            [] { return Appearance::shared().bottomRadius(); },
             NotchCoordinator::Services{
                 &NowPlayingService::shared(),
-                {},
+                [this] { hud().start(); },
                 &FocusTimer::shared(),
                 [this] {
                     CalendarService& calendar = CalendarService::shared();
@@ -95,6 +98,11 @@ NotchCoordinator& AppDelegate::coordinator() {
             },
         };
         coordinator_ = std::make_unique<NotchCoordinator>(std::move(environment));
+        // What the notch's shape reads besides its own state.
+        connect(&LyricsService::shared(), &LyricsService::showsOnNotchChanged, coordinator_.get(),
+                &NotchCoordinator::refreshShapes);
+        connect(&Appearance::shared(), &Appearance::cornersChanged, coordinator_.get(),
+                &NotchCoordinator::refreshShapes);
     }
     return *coordinator_;
 }
@@ -115,6 +123,30 @@ ActivityCenter& AppDelegate::activityCenter() {
         });
     }
     return *activityCenter_;
+}
+
+LinuxHUD& AppDelegate::hud() {
+    if (!hud_) {
+        hud_ = std::make_unique<LinuxHUD>(
+            Clock::shared(), DefaultsStore::shared(),
+            [this](const TransientActivity& activity) { coordinator().showTransient(activity); },
+            x11_ ? x11_->handle() : nullptr,
+            [this] {
+                if (x11_) {
+                    x11_->pickUpQueued();
+                }
+            });
+        if (x11_) {
+            connect(
+                x11_.get(), &X11Display::keyEvent, this,
+                [this](unsigned int keycode, unsigned int state, bool pressed, unsigned long time) {
+                    if (hud_) {
+                        hud_->keyReceived(keycode, state, pressed, time);
+                    }
+                });
+        }
+    }
+    return *hud_;
 }
 
 WeatherService& AppDelegate::weather() {

@@ -10,6 +10,7 @@ namespace orlet {
 
 class ActivityCenter;
 class ApprovalDialog;
+class LinuxHUD;
 class NotchCoordinator;
 class QtLocationSource;
 class QtScreenSource;
@@ -35,6 +36,7 @@ public:
     NotchCoordinator& coordinator();
     ActivityCenter& activityCenter();
     WeatherService& weather();
+    LinuxHUD& hud();
 
 signals:
     void firstFrame();
@@ -46,6 +48,7 @@ private:
     std::unique_ptr<NotchCoordinator> coordinator_;
     std::unique_ptr<ApprovalDialog> approval_;
     std::unique_ptr<ActivityCenter> activityCenter_;
+    std::unique_ptr<LinuxHUD> hud_;
     bool reportedFirstFrame_ = false;
 
     // Weather: the client's network, the position, and the service that raises alerts.

@@ -229,6 +229,12 @@ void NotchCoordinator::refreshLiveActivity(bool pop) {
     }
 }
 
+void NotchCoordinator::refreshShapes() {
+    for (auto& [id, controller] : controllers_) {
+        controller->model().refreshShape();
+    }
+}
+
 void NotchCoordinator::setMenuOpen(bool open) {
     for (auto& [id, controller] : controllers_) {
         controller->model().setMenuOpen(open);

@@ -72,6 +72,8 @@ public:
     std::optional<LiveActivity> currentLiveActivity() const;
     // The text of the keep-awake pop-up: "Awake 1h 5m", "Awake", "Awake ∞".
     QString awakeShortLabel(const KeepAwake::Mode& mode) const;
+    // Something the notches' shape reads outside their models changed (lyrics, corners).
+    void refreshShapes();
     // A menu of the application started or stopped tracking.
     void setMenuOpen(bool open);
 

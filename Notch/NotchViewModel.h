@@ -70,6 +70,8 @@ public:
     void setGeometry(const NotchGeometry& geometry);
     void setPinnedOpen(bool pinned);
     void setMenuOpen(bool open);
+    // The lyrics or the corner style changed: the body's size and radius are read again.
+    void refreshShape() { emit shapeChanged(); }
 
     // State.
     const NotchGeometry& geometry() const { return geometry_; }
