@@ -1,24 +1,17 @@
 // The application on private X servers: its windows, what they draw, where clicks go, and how
 // it starts, hands over and quits.
-#include "Activity/ClientIdentifier.h"
 #include "ChildProcess.h"
-#include "Platform/DefaultsStore.h"
-#include "TemporaryDirectory.h"
+#include "OrletHome.h"
 #include "XDesktop.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <ostream>
-#include <sys/stat.h>
 
 namespace orlet::test {
 
@@ -85,47 +78,6 @@ std::vector<PixelRect> frames(const std::vector<WindowInfo>& windows) {
     }
     return result;
 }
-
-// The application with a home, configuration and runtime folder of its own.
-class OrletHome {
-public:
-    OrletHome() {
-        std::filesystem::create_directories(runtime());
-        ::chmod(runtime().c_str(), 0700);
-    }
-
-    std::filesystem::path runtime() const { return folder_.path() / "run"; }
-
-    void writeDefaults(const std::string& json) const {
-        const std::filesystem::path config = folder_.path() / "config" / "orlet";
-        std::filesystem::create_directories(config);
-        std::ofstream(config / "defaults.json") << json;
-    }
-
-    std::unique_ptr<BackgroundProcess> start(const XDesktop& desktop,
-                                             std::vector<std::string> arguments = {},
-                                             Environment extra = {}) const {
-        arguments.insert(arguments.begin(), ORLET_APP_PATH);
-        Environment environment = this->environment();
-        environment.insert(extra.begin(), extra.end());
-        environment["QT_QPA_PLATFORM"] = "xcb";
-        environment["ORLET_REPORT_STARTUP"] = "1";
-        return desktop.launch(arguments, environment);
-    }
-
-    // What the application and the helper share: the home (and so the socket) and settings.
-    Environment environment() const {
-        return {{"HOME", folder_.path().string()},
-                {"XDG_CONFIG_HOME", (folder_.path() / "config").string()},
-                {"XDG_RUNTIME_DIR", runtime().string()},
-                {"PATH", "/usr/bin:/bin"}};
-    }
-
-    const std::filesystem::path& path() const { return folder_.path(); }
-
-private:
-    TemporaryDirectory folder_;
-};
 
 class NotchDesktop : public ::testing::Test {
 protected:
@@ -380,26 +332,11 @@ TEST_F(OneMonitorDesktop, AnInterruptOrATerminationQuitsCleanly) {
 
 // The whole road of a coding agent's report: hook → helper → socket → center → notch.
 TEST_F(OneMonitorDesktop, AgentHooksAndNotificationsTravelFromTheHelperToTheNotch) {
-    // The helper is named after the first application among its ancestors, else by its path;
-    // this test stands in for the user who allowed it earlier.
-    const ClientIdentity self = ClientIdentifier::shared().identify(::getpid());
-    const std::string id = self.id.starts_with("path:")
-                               ? "path:" + std::filesystem::canonical(ORLET_HELPER_PATH).string()
-                               : self.id;
-    {
-        const std::filesystem::path config = home_.path() / "config" / "orlet";
-        std::filesystem::create_directories(config);
-        DefaultsStore store(QString::fromStdString((config / "defaults.json").string()));
-        const QJsonArray apps{QJsonObject{{"id", QString::fromStdString(id)},
-                                          {"name", QStringLiteral("Tests")},
-                                          {"allowed", true}}};
-        store.set(QStringLiteral("activity.apps"),
-                  QJsonDocument(apps).toJson(QJsonDocument::Compact));
-    }
+    // This test stands in for the user who allowed the helper earlier.
+    const std::string id = home_.allowHelper();
     const auto orlet =
         home_.start(*desktop_, {}, {{"QT_LOGGING_RULES", "com.brambleowl.orlet.app.debug=true"}});
-    ASSERT_TRUE(orlet->waitForErr("API listening on " + home_.path().string() +
-                                  "/Library/Application Support/Orlet/orlet.sock"))
+    ASSERT_TRUE(orlet->waitForErr("API listening on " + home_.apiSocket().string()))
         << orlet->err();
 
     const auto hook = [&](const std::string& event, const std::string& extra) {

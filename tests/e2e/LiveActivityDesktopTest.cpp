@@ -1,0 +1,359 @@
+// The closed notch's wings in the running application, each fed by its real road: music from
+// mpv over MPRIS, a coding agent's hooks through the helper, keep-awake from a second start's
+// URL held through a logind on a private system bus.
+#include "ChildProcess.h"
+#include "DBusDaemon.h"
+#include "OrletHome.h"
+#include "XDesktop.h"
+
+#include <cmath>
+#include <csignal>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <optional>
+#include <unistd.h>
+
+namespace orlet::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+const char* const mprisPlugin = "/usr/lib/mpv-mpris/mpris.so";
+const std::string mpvName = "org.mpris.MediaPlayer2.mpv";
+const std::string loginName = "org.freedesktop.login1";
+const std::string screenSaverName = "org.freedesktop.ScreenSaver";
+
+constexpr int screenWidth = 1440;
+constexpr int screenHeight = 900;
+constexpr int middle = screenWidth / 2;
+// Inside the closed body, whatever its wings.
+constexpr int closedRow = 5;
+// The closed notch's width; its wings add to it.
+constexpr int notchWidth = 190;
+
+// What the closed notch shows, by the width of its body.
+struct Wings {
+    const char* name;
+    int body;
+};
+
+const Wings noWings{"no wings", notchWidth};
+const Wings shortWings{"short wings", notchWidth + 128};
+const Wings agentWings{"agent wings", notchWidth + 168};
+const Wings popUp{"a pop-up", notchWidth + 208};
+
+// The black run as a screenshot shows it: the body with its ears and anti-aliased edges.
+bool shows(const Wings& wings, int blackWidth) {
+    return blackWidth >= wings.body - 6 && blackWidth <= wings.body + 18;
+}
+
+// A seekable ten-second sine tone, 8 kHz mono unsigned 8-bit.
+void writeTone(const std::filesystem::path& path) {
+    const std::uint32_t rate = 8000;
+    const std::uint32_t samples = rate * 10;
+    std::string data(samples, '\0');
+    for (std::uint32_t index = 0; index < samples; ++index) {
+        data[index] = static_cast<char>(128 + 60 * std::sin(2 * M_PI * 440 * index / rate));
+    }
+    const auto u32 = [](std::uint32_t value) {
+        return std::string{static_cast<char>(value), static_cast<char>(value >> 8),
+                           static_cast<char>(value >> 16), static_cast<char>(value >> 24)};
+    };
+    const auto u16 = [](std::uint16_t value) {
+        return std::string{static_cast<char>(value), static_cast<char>(value >> 8)};
+    };
+    std::ofstream(path, std::ios::binary)
+        << "RIFF" << u32(36 + samples) << "WAVEfmt " << u32(16) << u16(1) << u16(1) << u32(rate)
+        << u32(rate) << u16(1) << u16(8) << "data" << u32(samples) << data;
+}
+
+std::size_t occurrences(const std::string& text, const std::string& part, std::size_t from = 0) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part, from); at != std::string::npos;
+         at = text.find(part, at + part.size())) {
+        ++count;
+    }
+    return count;
+}
+
+// The state letter of /proc/<pid>/stat and the parent; nothing once the process is reaped.
+struct ProcessState {
+    std::string name;
+    char state = '?';
+    pid_t parent = 0;
+};
+
+std::optional<ProcessState> processState(pid_t pid) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat;
+    if (!std::getline(file, stat)) {
+        return std::nullopt;
+    }
+    // "pid (name) state ppid ...": the name may hold blanks and parentheses.
+    const std::size_t open = stat.find('(');
+    const std::size_t close = stat.rfind(')');
+    if (open == std::string::npos || close == std::string::npos || close + 4 > stat.size()) {
+        return std::nullopt;
+    }
+    ProcessState state{stat.substr(open + 1, close - open - 1), stat[close + 2], 0};
+    state.parent = static_cast<pid_t>(std::stol(stat.substr(close + 4)));
+    return state;
+}
+
+// A living child of `parent` called `name`.
+std::optional<pid_t> childNamed(pid_t parent, const std::string& name) {
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string pid = entry.path().filename().string();
+        if (pid.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        const auto state = processState(static_cast<pid_t>(std::stol(pid)));
+        if (state && state->parent == parent && state->name == name && state->state != 'Z') {
+            return static_cast<pid_t>(std::stol(pid));
+        }
+    }
+    return std::nullopt;
+}
+
+// The application on Xvfb with a session and a system bus of its own; logind on the system
+// bus is python3-dbusmock's, so keep-awake never reaches the machine's.
+class LiveActivityOnTheDesktop : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (const auto missing = XDesktop::missingTools(false)) {
+            GTEST_SKIP() << "no Xvfb: " << *missing;
+        }
+        for (const char* needed : {"/usr/bin/mpv", mprisPlugin, "/usr/bin/gdbus",
+                                   "/usr/lib/python3/dist-packages/dbusmock"}) {
+            if (::access(needed, R_OK) != 0) {
+                GTEST_SKIP() << "missing " << needed;
+            }
+        }
+        ASSERT_FALSE(session_.address().empty()) << "the session bus did not start";
+        ASSERT_FALSE(system_.address().empty()) << "the system bus did not start";
+        logind_ = system_.mock("logind", loginName);
+        ASSERT_TRUE(logind_) << "the logind mock did not start";
+        desktop_ = XDesktop::startXvfb(screenWidth, screenHeight);
+    }
+
+    void TearDown() override {
+        // A helper the application left behind must not outlive the test.
+        if (helper_ && processState(*helper_) && processState(*helper_)->name == "orlet-media") {
+            ::kill(*helper_, SIGKILL);
+        }
+    }
+
+    void startOrlet() {
+        orlet_ = home_.start(*desktop_);
+        ASSERT_TRUE(orlet_->waitForErr("first frame", 30s)) << orlet_->err();
+        ASSERT_TRUE(waitFor(noWings)) << orlet_->err();
+    }
+
+    // A second start that hands `url` to the running application.
+    void open(const std::string& url) {
+        const auto second = home_.start(*desktop_, {url});
+        const auto exit = second->waitForExit(15s);
+        ASSERT_TRUE(exit) << "the second start is still running\n" << second->err();
+        EXPECT_EQ(exit->code, 0) << second->err();
+    }
+
+    void startMpv() {
+        writeTone(home_.path() / "tone.wav");
+        mpv_ = std::make_unique<BackgroundProcess>(
+            std::vector<std::string>{
+                "mpv", "--no-config", "--really-quiet", "--idle=no", "--vo=null", "--ao=null",
+                "--loop-file=inf", std::string("--script=") + mprisPlugin,
+                "--force-media-title=Orlet Tone", (home_.path() / "tone.wav").string()},
+            Environment{{"PATH", "/usr/bin:/bin"},
+                        {"HOME", home_.path().string()},
+                        {"DBUS_SESSION_BUS_ADDRESS", session_.address()}});
+        ASSERT_TRUE(eventually([&] { return playbackStatus() == "Playing"; }, 20s)) << mpv_->err();
+    }
+
+    std::string playbackStatus() const {
+        return session_
+            .call(mpvName, "/org/mpris/MediaPlayer2", "org.freedesktop.DBus.Properties.Get",
+                  {"org.mpris.MediaPlayer2.Player", "PlaybackStatus"})
+            .out;
+    }
+
+    std::string playbackStatusText() const {
+        const std::string answer = playbackStatus();
+        const std::size_t open = answer.find("<'");
+        return open == std::string::npos ? answer
+                                         : answer.substr(open + 2, answer.find("'>") - open - 2);
+    }
+
+    // What logind holds, as gdbus prints the list.
+    std::string inhibitors() const {
+        return system_
+            .call(loginName, "/org/freedesktop/login1",
+                  "org.freedesktop.login1.Manager.ListInhibitors")
+            .out;
+    }
+
+    // Screenshots until the closed notch shows `wings`; the widths seen go to `seen_`.
+    bool waitFor(const Wings& wings, std::chrono::milliseconds timeout = 20s) {
+        seen_ = std::string("black widths seen while waiting for ") + wings.name + ":";
+        int last = -1;
+        return eventually(
+            [&] {
+                const Image image = desktop_->screenshot(home_.path() / "screen.png");
+                const int width = image.blackRunWidth(closedRow, middle);
+                if (width != last) {
+                    seen_ += " " + std::to_string(width);
+                    last = width;
+                }
+                return shows(wings, width) && !image.isBlack(middle, 100);
+            },
+            timeout);
+    }
+
+    // Whether `text` shows in the application's log after the first `from` bytes.
+    bool logs(const std::string& text, std::size_t from = 0,
+              std::chrono::milliseconds timeout = 20s) const {
+        return eventually([&] { return orlet_->err().find(text, from) != std::string::npos; },
+                          timeout);
+    }
+
+    std::size_t logged() const { return orlet_->err().size(); }
+
+    DBusDaemon session_;
+    DBusDaemon system_;
+    std::unique_ptr<BackgroundProcess> logind_;
+    std::unique_ptr<XDesktop> desktop_;
+    OrletHome home_{{{"DBUS_SESSION_BUS_ADDRESS", session_.address()},
+                     {"DBUS_SYSTEM_BUS_ADDRESS", system_.address()},
+                     {"QT_LOGGING_RULES", "com.brambleowl.orlet.*.debug=true"},
+                     // Nothing reaches the network; a refused port answers at once.
+                     {"ORLET_LYRICS_URL", "http://127.0.0.1:9/"},
+                     {"ORLET_FORECAST_URL", "http://127.0.0.1:9/"},
+                     {"ORLET_GEOCODING_URL", "http://127.0.0.1:9/"}}};
+    std::unique_ptr<BackgroundProcess> orlet_;
+    std::unique_ptr<BackgroundProcess> mpv_;
+    std::optional<pid_t> helper_;
+    std::string seen_;
+};
+
+TEST_F(LiveActivityOnTheDesktop, MusicThatStartsWidensTheNotchWithOnePopAndPausingNarrowsIt) {
+    startOrlet();
+    const std::size_t before = logged();
+    startMpv();
+    ASSERT_TRUE(logs("Live activity: nowPlaying", before)) << orlet_->err();
+    EXPECT_TRUE(waitFor(shortWings)) << seen_;
+
+    const std::size_t playing = orlet_->err().find("Live activity: nowPlaying", before);
+    EXPECT_EQ(
+        session_.call(mpvName, "/org/mpris/MediaPlayer2", "org.mpris.MediaPlayer2.Player.Pause")
+            .exitCode,
+        0);
+    EXPECT_TRUE(logs("Live activity: none", playing)) << orlet_->err();
+    EXPECT_TRUE(waitFor(noWings)) << seen_;
+    EXPECT_EQ(playbackStatusText(), "Paused");
+
+    // One track started: one pop, however many updates the player sent about it.
+    const std::string log = orlet_->err();
+    EXPECT_EQ(occurrences(log, "Notch pops", before), 1u) << log.substr(before);
+    EXPECT_EQ(occurrences(log, "Notch pops for nowPlaying", before), 1u) << log.substr(before);
+}
+
+TEST_F(LiveActivityOnTheDesktop, AnAgentWaitingForTheUserTakesTheWingsFromPlayingMusic) {
+    const std::string id = home_.allowHelper();
+    startOrlet();
+    ASSERT_TRUE(logs("API listening on " + home_.apiSocket().string())) << orlet_->err();
+    startMpv();
+    ASSERT_TRUE(logs("Live activity: nowPlaying")) << orlet_->err();
+
+    const std::size_t before = logged();
+    for (const auto& [event, extra] :
+         {std::pair<std::string, std::string>{"UserPromptSubmit", R"(,"prompt":"Fix the build")"},
+          {"Notification", R"(,"message":"Claude needs your permission to use Bash")"}}) {
+        const std::string payload =
+            R"({"session_id":"7c2e9a10-5b3d-4e6f-8a1b-2c3d4e5f6a7b","cwd":"/home/me/src/orlet","hook_event_name":")" +
+            event + "\"" + extra + "}";
+        const ChildProcess::Result result = ChildProcess::run(
+            {ORLET_HELPER_PATH, "agent-hook", "claude"}, home_.environment(), payload);
+        EXPECT_EQ(result.exitCode, 0) << event << ": " << result.err;
+    }
+    ASSERT_TRUE(logs("Pop-up from " + id + " : Needs you", before)) << orlet_->err();
+    ASSERT_TRUE(logs("Live activity: agent", before)) << orlet_->err();
+    // The pop-up for the question goes first; the agent's wings stay.
+    EXPECT_TRUE(waitFor(agentWings, 30s)) << seen_ << "\n" << orlet_->err();
+    EXPECT_EQ(playbackStatusText(), "Playing");
+    const std::size_t agent = orlet_->err().find("Live activity: agent", before);
+    EXPECT_EQ(orlet_->err().find("Live activity:", agent + 1), std::string::npos)
+        << orlet_->err().substr(agent);
+}
+
+TEST_F(LiveActivityOnTheDesktop, KeepAwakeFromAURLPopsUpShowsItsWingsAndHoldsLogindUntilOff) {
+    const auto screenSaver =
+        session_.mock(ORLET_SOURCE_DIR "/tests/Awake/screensaver_template.py", screenSaverName);
+    ASSERT_TRUE(screenSaver) << "the screen saver mock did not start";
+    const auto screenSaverInhibitions = [&] {
+        return session_
+            .call(screenSaverName, "/org/freedesktop/ScreenSaver", "org.orlet.Test.Inhibitions")
+            .out;
+    };
+    startOrlet();
+    ASSERT_EQ(inhibitors(), "([],)\n");
+
+    std::size_t before = logged();
+    open("orlet://awake/65");
+    ASSERT_TRUE(logs("Pop-up alert cup.and.saucer.fill: Awake 1h 5m", before)) << orlet_->err();
+    // The pop-up lasts five seconds, then the wings show.
+    EXPECT_TRUE(waitFor(popUp, 10s)) << seen_;
+    EXPECT_TRUE(logs("Live activity: awake", before)) << orlet_->err();
+    EXPECT_TRUE(waitFor(shortWings)) << seen_;
+    EXPECT_TRUE(eventually([&] {
+        return inhibitors() ==
+               "([('idle:sleep', 'Orlet', 'Orlet: Keep Awake', 'block', uint32 1000, "
+               "uint32 123456)],)\n";
+    })) << inhibitors();
+    EXPECT_TRUE(eventually([&] {
+        return screenSaverInhibitions() == "(['Orlet: Orlet: Keep Awake'],)\n";
+    })) << screenSaverInhibitions();
+
+    before = logged();
+    open("orlet://awake/off");
+    EXPECT_TRUE(logs("Pop-up alert moon.zzz.fill: Sleep OK", before)) << orlet_->err();
+    EXPECT_TRUE(logs("Live activity: none", before)) << orlet_->err();
+    EXPECT_TRUE(eventually([&] { return inhibitors() == "([],)\n"; })) << inhibitors();
+    EXPECT_TRUE(eventually([&] { return screenSaverInhibitions() == "(@as [],)\n"; }))
+        << screenSaverInhibitions();
+    EXPECT_TRUE(waitFor(noWings)) << seen_;
+}
+
+TEST_F(LiveActivityOnTheDesktop, ATerminationWithMusicAndKeepAwakeOnLeavesNothingBehind) {
+    startOrlet();
+    startMpv();
+    ASSERT_TRUE(logs("Live activity: nowPlaying")) << orlet_->err();
+    ASSERT_TRUE(eventually([&] {
+        helper_ = childNamed(orlet_->pid(), "orlet-media");
+        return helper_.has_value();
+    })) << "no media helper among the application's children";
+    open("orlet://awake/on");
+    ASSERT_TRUE(eventually([&] {
+        return inhibitors().find("Orlet: Keep Awake") != std::string::npos;
+    })) << inhibitors()
+        << orlet_->err();
+    ASSERT_TRUE(std::filesystem::exists(home_.apiSocket()));
+    ASSERT_TRUE(std::filesystem::exists(home_.instanceSocket()));
+
+    orlet_->signal(SIGTERM);
+    const auto exit = orlet_->waitForExit(15s);
+    ASSERT_TRUE(exit) << "still running\n" << orlet_->err();
+    EXPECT_EQ(exit->code, 0) << orlet_->err();
+    EXPECT_EQ(exit->signal, 0);
+    // Ended by the application before it exited, not by the end of its input later.
+    const auto helper = processState(*helper_);
+    EXPECT_TRUE(!helper || helper->state == 'Z' || helper->name != "orlet-media")
+        << "the media helper " << *helper_ << " still runs in state " << helper->state;
+    EXPECT_FALSE(std::filesystem::exists(home_.apiSocket()));
+    EXPECT_FALSE(std::filesystem::exists(home_.instanceSocket()));
+    EXPECT_TRUE(eventually([&] { return inhibitors() == "([],)\n"; })) << inhibitors();
+}
+
+} // namespace
+} // namespace orlet::test
