@@ -151,6 +151,21 @@ TEST_F(AppearanceTest, EverySetterWritesAtOnceAndTheNextStartReadsIt) {
     EXPECT_EQ(appearance_->bottomRadius(), 16);
 }
 
+TEST_F(AppearanceTest, ViewsReadAndSetTheLookByRawName) {
+    Appearance& appearance = load(R"({"look.surface": "glass", "look.corners": "soft"})");
+    EXPECT_EQ(appearance.property("surface"), QVariant("glass"));
+    EXPECT_EQ(appearance.property("bottomRadius"), QVariant(38.0));
+
+    QSignalSpy corners(&appearance, &Appearance::cornersChanged);
+    EXPECT_TRUE(appearance.setProperty("corners", "tight"));
+    EXPECT_TRUE(appearance.setProperty("edge", "glow"));
+    appearance.setProperty("surface", "chrome"); // no such surface: ignored
+    EXPECT_EQ(corners.count(), 1);
+    EXPECT_EQ(appearance.property("bottomRadius"), QVariant(16.0));
+    EXPECT_EQ(lookOf(reload()),
+              (Look{.surface = Surface::glass, .edge = Edge::glow, .corners = Corners::tight}));
+}
+
 TEST_F(AppearanceTest, TheCurrentValueIsWrittenButNobodyHearsOfIt) {
     Appearance& appearance = load();
     QSignalSpy surface(&appearance, &Appearance::surfaceChanged);

@@ -335,16 +335,20 @@ TEST_F(DesktopWallpaperTest, PlasmasConfigIsWatched) {
     fs::rename(config.string() + ".new", config);
     EXPECT_TRUE(follows(test::green));
 
-    // Then written in place, naming a wallpaper package by its folder.
+    // Removed: GNOME's setting is all that is left.
+    fs::remove(config);
+    EXPECT_TRUE(follows(yellow));
+
+    // Written again, naming a wallpaper package by its folder.
     const fs::path package = directory_.path() / "Violet" / "contents" / "images";
     fs::create_directories(package);
     test::writeWallpaper(package / "1920x1080.png", test::violet);
     writeConfig(config, (directory_.path() / "Violet").string() + "/");
     EXPECT_TRUE(follows(test::violet));
 
-    // Removed: GNOME's setting is all that is left.
-    fs::remove(config);
-    EXPECT_TRUE(follows(yellow));
+    // Then changed in place.
+    writeConfig(config, uriOf(image("red again.png", red)));
+    EXPECT_TRUE(follows(red));
 }
 
 } // namespace
