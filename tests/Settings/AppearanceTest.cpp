@@ -23,6 +23,15 @@ using Surface = Appearance::Surface;
 using Edge = Appearance::Edge;
 using Corners = Appearance::Corners;
 
+// Cases print as their sentence, not as their bytes.
+template <typename Case>
+requires requires(const Case& c) {
+    c.sentence;
+}
+void PrintTo(const Case& c, std::ostream* out) {
+    *out << c.sentence;
+}
+
 const QColor blue(122, 167, 255);
 const QColor pink(244, 114, 182);
 const QColor red(220, 30, 30);

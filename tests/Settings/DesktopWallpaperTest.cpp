@@ -26,6 +26,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Cases print as their sentence, not as their bytes.
+template <typename Case>
+requires requires(const Case& c) {
+    c.sentence;
+}
+void PrintTo(const Case& c, std::ostream* out) {
+    *out << c.sentence;
+}
+
 const QColor red(220, 30, 30);
 
 struct UriCase {
