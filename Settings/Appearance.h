@@ -61,6 +61,7 @@ public:
     // The artwork tint of what is playing, when there is one.
     using MusicTint = std::function<std::optional<QColor>()>;
 
+    // Both references must outlive the appearance.
     struct Environment {
         DefaultsStore& defaults;
         WallpaperSource& wallpaper;
