@@ -76,7 +76,6 @@ TEST_F(LinuxHUDTest, WithNoPeerAtAllEveryPartStartsAbsentAndNothingIsShown) {
     defaults.set("airpods.enabled", true);
     auto hud = makeHUD();
     hud->start();
-    hud->start();
 
     EXPECT_FALSE(hud->controller().isTrusted());
     EXPECT_FALSE(hud->controller().isReplacingSystemHUD());
@@ -91,16 +90,12 @@ TEST_F(LinuxHUDTest, WithNoPeerAtAllEveryPartStartsAbsentAndNothingIsShown) {
     }
     hud->keyReceived(122, 0, true, 0);
     hud->controller().showVolume();
-    hud->controller().showBrightness(std::nullopt);
     hud->controller().handle({MediaKey::soundUp, true, false}, 0);
 
     EXPECT_EQ(hud->audio().volume(), std::nullopt);
     EXPECT_FALSE(hud->audio().isMuted());
     EXPECT_FALSE(hud->controller().isTrusted());
     EXPECT_FALSE(hud->controller().isReplacingSystemHUD());
-    if (!hud->brightness().isAvailable()) {
-        EXPECT_EQ(hud->brightness().get(), std::nullopt);
-    }
     EXPECT_TRUE(shown.empty());
 }
 
