@@ -272,7 +272,7 @@ INSTANTIATE_TEST_SUITE_P(
           "orlet://awake/99999999999999999999"},
          nothing},
         {"awake beyond what the clock can hold does nothing",
-         {"orlet://awake/1000000000", "orlet://awake/-1000000000"},
+         {"orlet://awake/1000000000", "orlet://awake/-1000000000", "orlet://awake/150000000"},
          nothing},
         // Focus timer.
         {"timer minutes start a timer", {"orlet://timer/25"}, timerRun(runningFor(25))},
@@ -295,7 +295,8 @@ INSTANTIATE_TEST_SUITE_P(
          timerRun(FocusTimer::Running{origin.now(), -300})},
         {"timer alone does nothing", {"orlet://timer"}, nothing, true},
         {"timer minutes too large to count leave a running timer alone",
-         {"orlet://timer/99999999999999999999", "orlet://timer/1000000000"},
+         {"orlet://timer/99999999999999999999", "orlet://timer/1000000000",
+          "orlet://timer/153722867"},
          nothing,
          true},
     }),
