@@ -103,6 +103,9 @@ NotchCoordinator& AppDelegate::coordinator() {
                 &NotchCoordinator::refreshShapes);
         connect(&Appearance::shared(), &Appearance::cornersChanged, coordinator_.get(),
                 &NotchCoordinator::refreshShapes);
+        // Whoever pins the CPU figure, the wings follow.
+        connect(&AppSettings::shared(), &AppSettings::pinCPUChanged, coordinator_.get(),
+                [this] { coordinator_->refreshLiveActivity(false); });
     }
     return *coordinator_;
 }
