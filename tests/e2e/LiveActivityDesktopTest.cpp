@@ -24,6 +24,10 @@ const char* const mprisPlugin = "/usr/lib/mpv-mpris/mpris.so";
 const std::string mpvName = "org.mpris.MediaPlayer2.mpv";
 const std::string loginName = "org.freedesktop.login1";
 const std::string screenSaverName = "org.freedesktop.ScreenSaver";
+// logind's ListInhibitors as gdbus prints it.
+const std::string noInhibitors = "(@a(ssssuu) [],)\n";
+const std::string keepAwakeInhibitor =
+    "([('idle:sleep', 'Orlet', 'Orlet: Keep Awake', 'block', uint32 1000, uint32 123456)],)\n";
 
 constexpr int screenWidth = 1440;
 constexpr int screenHeight = 900;
@@ -119,7 +123,7 @@ std::optional<pid_t> childNamed(pid_t parent, const std::string& name) {
 
 // The application on Xvfb with a session and a system bus of its own; logind on the system
 // bus is python3-dbusmock's, so keep-awake never reaches the machine's.
-class LiveActivityOnTheDesktop : public ::testing::Test {
+class LiveActivityDesktop : public ::testing::Test {
 protected:
     void SetUp() override {
         if (const auto missing = XDesktop::missingTools(false)) {
@@ -169,21 +173,29 @@ protected:
             Environment{{"PATH", "/usr/bin:/bin"},
                         {"HOME", home_.path().string()},
                         {"DBUS_SESSION_BUS_ADDRESS", session_.address()}});
-        ASSERT_TRUE(eventually([&] { return playbackStatus() == "Playing"; }, 20s)) << mpv_->err();
+        ASSERT_TRUE(eventually([&] { return playbackStatus() == "'Playing'"; }, 20s))
+            << mpv_->err();
     }
 
-    std::string playbackStatus() const {
-        return session_
-            .call(mpvName, "/org/mpris/MediaPlayer2", "org.freedesktop.DBus.Properties.Get",
-                  {"org.mpris.MediaPlayer2.Player", "PlaybackStatus"})
-            .out;
+    // An MPRIS property of the player as gdbus prints its value: 'Playing' or int64 2000000.
+    std::string player(const std::string& property) const {
+        const std::string answer =
+            session_
+                .call(mpvName, "/org/mpris/MediaPlayer2", "org.freedesktop.DBus.Properties.Get",
+                      {"org.mpris.MediaPlayer2.Player", property})
+                .out;
+        const std::size_t open = answer.find('<');
+        const std::size_t close = answer.rfind('>');
+        return open == std::string::npos || close == std::string::npos
+                   ? answer
+                   : answer.substr(open + 1, close - open - 1);
     }
 
-    std::string playbackStatusText() const {
-        const std::string answer = playbackStatus();
-        const std::size_t open = answer.find("<'");
-        return open == std::string::npos ? answer
-                                         : answer.substr(open + 2, answer.find("'>") - open - 2);
+    std::string playbackStatus() const { return player("PlaybackStatus"); }
+
+    double playedSeconds() const {
+        const std::string position = player("Position");
+        return position.starts_with("int64 ") ? std::stod(position.substr(6)) / 1e6 : 0;
     }
 
     // What logind holds, as gdbus prints the list.
@@ -237,13 +249,15 @@ protected:
     std::string seen_;
 };
 
-TEST_F(LiveActivityOnTheDesktop, MusicThatStartsWidensTheNotchWithOnePopAndPausingNarrowsIt) {
+TEST_F(LiveActivityDesktop, MusicThatStartsWidensTheNotchWithOnePopAndPausingNarrowsIt) {
     startOrlet();
     const std::size_t before = logged();
     startMpv();
     ASSERT_TRUE(logs("Live activity: nowPlaying", before)) << orlet_->err();
     EXPECT_TRUE(waitFor(shortWings)) << seen_;
 
+    // Whatever else the player says about the start of its track has reached the application.
+    EXPECT_TRUE(eventually([&] { return playedSeconds() >= 2; })) << player("Position");
     const std::size_t playing = orlet_->err().find("Live activity: nowPlaying", before);
     EXPECT_EQ(
         session_.call(mpvName, "/org/mpris/MediaPlayer2", "org.mpris.MediaPlayer2.Player.Pause")
@@ -251,7 +265,7 @@ TEST_F(LiveActivityOnTheDesktop, MusicThatStartsWidensTheNotchWithOnePopAndPausi
         0);
     EXPECT_TRUE(logs("Live activity: none", playing)) << orlet_->err();
     EXPECT_TRUE(waitFor(noWings)) << seen_;
-    EXPECT_EQ(playbackStatusText(), "Paused");
+    EXPECT_EQ(playbackStatus(), "'Paused'");
 
     // One track started: one pop, however many updates the player sent about it.
     const std::string log = orlet_->err();
@@ -259,7 +273,7 @@ TEST_F(LiveActivityOnTheDesktop, MusicThatStartsWidensTheNotchWithOnePopAndPausi
     EXPECT_EQ(occurrences(log, "Notch pops for nowPlaying", before), 1u) << log.substr(before);
 }
 
-TEST_F(LiveActivityOnTheDesktop, AnAgentWaitingForTheUserTakesTheWingsFromPlayingMusic) {
+TEST_F(LiveActivityDesktop, AnAgentWaitingForTheUserTakesTheWingsFromPlayingMusic) {
     const std::string id = home_.allowHelper();
     startOrlet();
     ASSERT_TRUE(logs("API listening on " + home_.apiSocket().string())) << orlet_->err();
@@ -281,13 +295,13 @@ TEST_F(LiveActivityOnTheDesktop, AnAgentWaitingForTheUserTakesTheWingsFromPlayin
     ASSERT_TRUE(logs("Live activity: agent", before)) << orlet_->err();
     // The pop-up for the question goes first; the agent's wings stay.
     EXPECT_TRUE(waitFor(agentWings, 30s)) << seen_ << "\n" << orlet_->err();
-    EXPECT_EQ(playbackStatusText(), "Playing");
+    EXPECT_EQ(playbackStatus(), "'Playing'");
     const std::size_t agent = orlet_->err().find("Live activity: agent", before);
     EXPECT_EQ(orlet_->err().find("Live activity:", agent + 1), std::string::npos)
         << orlet_->err().substr(agent);
 }
 
-TEST_F(LiveActivityOnTheDesktop, KeepAwakeFromAURLPopsUpShowsItsWingsAndHoldsLogindUntilOff) {
+TEST_F(LiveActivityDesktop, KeepAwakeFromAURLPopsUpShowsItsWingsAndHoldsLogindUntilOff) {
     const auto screenSaver =
         session_.mock(ORLET_SOURCE_DIR "/tests/Awake/screensaver_template.py", screenSaverName);
     ASSERT_TRUE(screenSaver) << "the screen saver mock did not start";
@@ -297,7 +311,7 @@ TEST_F(LiveActivityOnTheDesktop, KeepAwakeFromAURLPopsUpShowsItsWingsAndHoldsLog
             .out;
     };
     startOrlet();
-    ASSERT_EQ(inhibitors(), "([],)\n");
+    ASSERT_EQ(inhibitors(), noInhibitors);
 
     std::size_t before = logged();
     open("orlet://awake/65");
@@ -306,11 +320,7 @@ TEST_F(LiveActivityOnTheDesktop, KeepAwakeFromAURLPopsUpShowsItsWingsAndHoldsLog
     EXPECT_TRUE(waitFor(popUp, 10s)) << seen_;
     EXPECT_TRUE(logs("Live activity: awake", before)) << orlet_->err();
     EXPECT_TRUE(waitFor(shortWings)) << seen_;
-    EXPECT_TRUE(eventually([&] {
-        return inhibitors() ==
-               "([('idle:sleep', 'Orlet', 'Orlet: Keep Awake', 'block', uint32 1000, "
-               "uint32 123456)],)\n";
-    })) << inhibitors();
+    EXPECT_TRUE(eventually([&] { return inhibitors() == keepAwakeInhibitor; })) << inhibitors();
     EXPECT_TRUE(eventually([&] {
         return screenSaverInhibitions() == "(['Orlet: Orlet: Keep Awake'],)\n";
     })) << screenSaverInhibitions();
@@ -319,13 +329,13 @@ TEST_F(LiveActivityOnTheDesktop, KeepAwakeFromAURLPopsUpShowsItsWingsAndHoldsLog
     open("orlet://awake/off");
     EXPECT_TRUE(logs("Pop-up alert moon.zzz.fill: Sleep OK", before)) << orlet_->err();
     EXPECT_TRUE(logs("Live activity: none", before)) << orlet_->err();
-    EXPECT_TRUE(eventually([&] { return inhibitors() == "([],)\n"; })) << inhibitors();
+    EXPECT_TRUE(eventually([&] { return inhibitors() == noInhibitors; })) << inhibitors();
     EXPECT_TRUE(eventually([&] { return screenSaverInhibitions() == "(@as [],)\n"; }))
         << screenSaverInhibitions();
     EXPECT_TRUE(waitFor(noWings)) << seen_;
 }
 
-TEST_F(LiveActivityOnTheDesktop, ATerminationWithMusicAndKeepAwakeOnLeavesNothingBehind) {
+TEST_F(LiveActivityDesktop, ATerminationWithMusicAndKeepAwakeOnLeavesNothingBehind) {
     startOrlet();
     startMpv();
     ASSERT_TRUE(logs("Live activity: nowPlaying")) << orlet_->err();
@@ -334,10 +344,8 @@ TEST_F(LiveActivityOnTheDesktop, ATerminationWithMusicAndKeepAwakeOnLeavesNothin
         return helper_.has_value();
     })) << "no media helper among the application's children";
     open("orlet://awake/on");
-    ASSERT_TRUE(eventually([&] {
-        return inhibitors().find("Orlet: Keep Awake") != std::string::npos;
-    })) << inhibitors()
-        << orlet_->err();
+    ASSERT_TRUE(eventually([&] { return inhibitors() == keepAwakeInhibitor; }))
+        << inhibitors() << orlet_->err();
     ASSERT_TRUE(std::filesystem::exists(home_.apiSocket()));
     ASSERT_TRUE(std::filesystem::exists(home_.instanceSocket()));
 
@@ -352,7 +360,7 @@ TEST_F(LiveActivityOnTheDesktop, ATerminationWithMusicAndKeepAwakeOnLeavesNothin
         << "the media helper " << *helper_ << " still runs in state " << helper->state;
     EXPECT_FALSE(std::filesystem::exists(home_.apiSocket()));
     EXPECT_FALSE(std::filesystem::exists(home_.instanceSocket()));
-    EXPECT_TRUE(eventually([&] { return inhibitors() == "([],)\n"; })) << inhibitors();
+    EXPECT_TRUE(eventually([&] { return inhibitors() == noInhibitors; })) << inhibitors();
 }
 
 } // namespace
