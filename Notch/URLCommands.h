@@ -32,7 +32,6 @@ public:
         std::function<void()> openSettings;
     };
 
-    static inline const QString scheme = QStringLiteral("orlet");
     static inline const QString settingsPaneKey = QStringLiteral("settings.pane");
 
     explicit URLCommands(Environment environment);
