@@ -144,6 +144,7 @@ protected:
 
     void TearDown() override {
         // A helper the application left behind must not outlive the test.
+        orlet_.reset();
         if (helper_ && processState(*helper_) && processState(*helper_)->name == "orlet-media") {
             ::kill(*helper_, SIGKILL);
         }
