@@ -16,6 +16,7 @@
 #include "OrletKit/OrletAPI.h"
 #include "Platform/Clock.h"
 #include "Platform/DefaultsStore.h"
+#include "Platform/Log.h"
 #include "Platform/Preferences.h"
 #include "Settings/AppSettings.h"
 #include "Settings/Appearance.h"
@@ -95,6 +96,11 @@ NotchCoordinator& AppDelegate::coordinator() {
                 &KeepAwake::shared(),
                 &activityCenter(),
                 &SystemMonitor::shared(),
+                &Appearance::shared(),
+                [] {
+                    // The welcome window arrives with the application's first-run pieces.
+                    qCInfo(logApp()) << "No welcome window to show yet";
+                },
             },
         };
         coordinator_ = std::make_unique<NotchCoordinator>(std::move(environment));

@@ -2,9 +2,11 @@
 
 #include "Activity/ActivityCenter.h"
 #include "Media/NowPlayingService.h"
+#include "Notch/URLCommands.h"
 #include "Platform/DefaultsStore.h"
 #include "Platform/Log.h"
 #include "Settings/AppSettings.h"
+#include "Settings/Appearance.h"
 #include "System/StatFormat.h"
 #include "System/SystemMonitor.h"
 #include "Today/FocusTimer.h"
@@ -155,8 +157,38 @@ NotchWindowController* NotchCoordinator::primaryController() {
 }
 
 void NotchCoordinator::handle(const QUrl& url) {
-    // The command table arrives with the URL commands; until then say what was ignored.
-    qCInfo(logApp()).noquote() << "Ignoring URL command" << url.toString();
+    const Services& services = env_.services;
+    if (!services.keepAwake || !services.focusTimer) {
+        qCInfo(logApp()).noquote() << "Ignoring URL command" << url.toString();
+        return;
+    }
+    if (!urlCommands_) {
+        urlCommands_ = std::make_unique<URLCommands>(URLCommands::Environment{
+            env_.clock,
+            env_.defaults,
+            *services.keepAwake,
+            *services.focusTimer,
+            [this]() -> NotchViewModel* {
+                NotchWindowController* primary = primaryController();
+                return primary ? &primary->model() : nullptr;
+            },
+            [appearance = services.appearance](const QString& name) {
+                if (!appearance) {
+                    return false;
+                }
+                for (const Appearance::Preset& preset : Appearance::presets()) {
+                    if (preset.name.toLower().normalized(QString::NormalizationForm_C) == name) {
+                        appearance->apply(preset);
+                        return true;
+                    }
+                }
+                return false;
+            },
+            services.showWelcome,
+            [this] { openSettings(); },
+        });
+    }
+    urlCommands_->handle(url);
 }
 
 std::optional<LiveActivity> NotchCoordinator::currentLiveActivity() const {

@@ -14,10 +14,12 @@ namespace orlet {
 
 class ActivityCenter;
 class AppSettings;
+class Appearance;
 class DefaultsStore;
 class FocusTimer;
 class NowPlayingService;
 class SystemMonitor;
+class URLCommands;
 
 // Owns the notch surface: one controller per target display, rebuilt when displays change;
 // every pointer movement reaches every notch; transients fan out to all of them.
@@ -42,6 +44,9 @@ public:
         KeepAwake* keepAwake = nullptr;
         ActivityCenter* activityCenter = nullptr;
         SystemMonitor* systemMonitor = nullptr;
+        // What the "orlet:" commands reach besides the notch.
+        Appearance* appearance = nullptr;
+        std::function<void()> showWelcome;
     };
 
     struct Environment {
@@ -107,6 +112,7 @@ private:
     int settingsRequests_ = 0;
     bool started_ = false;
     std::optional<LiveActivity> announced_; ///< the winner last logged
+    std::unique_ptr<URLCommands> urlCommands_;
     std::map<std::uint32_t, std::unique_ptr<NotchWindowController>> controllers_;
 };
 

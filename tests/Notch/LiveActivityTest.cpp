@@ -4,6 +4,7 @@
 #include "Awake/KeepAwake.h"
 #include "AwakeFakes.h"
 #include "FakeSystemSource.h"
+#include "FakeWallpaperSource.h"
 #include "Media/NowPlayingService.h"
 #include "MediaFakes.h"
 #include "NoLoginItem.h"
@@ -11,6 +12,7 @@
 #include "Platform/DefaultsStore.h"
 #include "Platform/ManualClock.h"
 #include "Settings/AppSettings.h"
+#include "Settings/Appearance.h"
 #include "System/SamplerHub.h"
 #include "System/SystemMonitor.h"
 #include "TemporaryDirectory.h"
@@ -131,6 +133,8 @@ protected:
                 &awake_,
                 center_.get(),
                 &monitor_,
+                &appearance_,
+                [this] { started_.push_back("welcome"); },
             },
         });
         coordinator_->start();
@@ -197,6 +201,8 @@ protected:
     std::shared_ptr<test::FakeSystemSource> source_ = std::make_shared<test::FakeSystemSource>();
     SystemMonitor monitor_{clock_, std::make_unique<SamplerHub>(source_), [] { return 1.0; },
                            [] { return false; }};
+    test::FakeWallpaperSource wallpaper_;
+    Appearance appearance_{Appearance::Environment{store_, wallpaper_, nullptr}};
     std::unique_ptr<ActivityCenter> center_;
     std::unique_ptr<NotchCoordinator> coordinator_;
     std::vector<std::string> started_;
@@ -365,6 +371,27 @@ INSTANTIATE_TEST_SUITE_P(
         AwakeCase{"indefinitely", [](Clock::Date) { return KeepAwake::Mode::indefinite(); },
                   QStringLiteral("Awake \u221E")}),
     test::SentenceName{});
+
+TEST_F(Wired, URLCommandsReachTheServicesAndThePrimaryNotch) {
+    settle();
+    coordinator_->handle(QUrl("orlet://awake/65"));
+    EXPECT_EQ(wings(), LiveActivity::awake);
+    ASSERT_FALSE(shown_.empty());
+    EXPECT_EQ(shown_.back().asAlert()->text, QStringLiteral("Awake 1h 5m"));
+
+    coordinator_->handle(QUrl("orlet://timer/25"));
+    EXPECT_EQ(wings(), LiveActivity::timer);
+    coordinator_->handle(QUrl("orlet://timer/off"));
+    EXPECT_EQ(wings(), LiveActivity::awake) << "the reset timer gives the wings back";
+
+    coordinator_->handle(QUrl("orlet://look/Ros%C3%A9"));
+    EXPECT_TRUE(appearance_.isCurrent(Appearance::presets()[4]));
+    EXPECT_TRUE(model(1).isExpanded()) << "on the primary display";
+    EXPECT_FALSE(model(2).isExpanded());
+
+    coordinator_->handle(QUrl("orlet://welcome"));
+    EXPECT_EQ(started_.back(), "welcome");
+}
 
 TEST_F(Wired, StoppingEndsTheHelperAndTheServerAndUnhooksEveryCallback) {
     settings_.setPinCPU(true);
