@@ -1,9 +1,9 @@
 #include "Notch/NotchViewModel.h"
 
+#include "NoLoginItem.h"
 #include "Platform/DefaultsStore.h"
 #include "Platform/ManualClock.h"
 #include "Settings/AppSettings.h"
-#include "NoLoginItem.h"
 #include "TemporaryDirectory.h"
 #include "TestNames.h"
 
