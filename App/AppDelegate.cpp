@@ -30,6 +30,7 @@
 
 #include <QLocale>
 #include <QNetworkAccessManager>
+#include <QPointer>
 #include <QUrl>
 
 namespace orlet {
@@ -40,7 +41,9 @@ AppDelegate::AppDelegate(QObject* parent) : QObject(parent) {
     // With the accent following the music, the colour is the artwork's tint.
     Appearance& appearance = Appearance::shared();
     NowPlayingService& nowPlaying = NowPlayingService::shared();
-    appearance.setMusicTint([&nowPlaying] { return nowPlaying.tint(); });
+    appearance.setMusicTint([nowPlaying = QPointer<NowPlayingService>(&nowPlaying)] {
+        return nowPlaying ? nowPlaying->tint() : std::nullopt;
+    });
     connect(&nowPlaying, &NowPlayingService::tintChanged, &appearance,
             &Appearance::musicTintChanged);
 }
@@ -186,6 +189,8 @@ void AppDelegate::applicationDidFinishLaunching() {
 void AppDelegate::applicationWillTerminate() {
     if (coordinator_) {
         coordinator_->stop();
+        // The services outlive the delegate: nothing of theirs may reach back into it.
+        CalendarService::shared().showTransient = nullptr;
     }
 }
 

@@ -41,13 +41,13 @@ void NotchCoordinator::start() {
     started_ = true;
     rebuild();
     wireServices();
+    refreshLiveActivity(false);
     env_.screens.onChange = [this] { rebuild(); };
     env_.pointer.onMove = [this] { dispatchPointer(); };
     if (!env_.pointer.start()) {
         qCWarning(logApp()) << "Cannot watch the pointer on this desktop; the notch opens only "
                                "when the pointer is over it";
     }
-    refreshLiveActivity(false);
 }
 
 void NotchCoordinator::wireServices() {
@@ -64,6 +64,9 @@ void NotchCoordinator::wireServices() {
     }
     if (FocusTimer* timer = services.focusTimer) {
         timer->onChange = [this] { refreshLiveActivity(false); };
+        timer->showTransient = [this](const TransientActivity& activity) {
+            showTransient(activity);
+        };
     }
     for (const auto& start :
          {services.startCalendar, services.startWeatherAlerts, services.startClipboard}) {
@@ -102,6 +105,7 @@ void NotchCoordinator::stop() {
     // The services outlive the coordinator: nothing of theirs may call back into it.
     if (services.focusTimer) {
         services.focusTimer->onChange = nullptr;
+        services.focusTimer->showTransient = nullptr;
     }
     if (services.keepAwake) {
         services.keepAwake->onChange = nullptr;
@@ -157,9 +161,9 @@ NotchWindowController* NotchCoordinator::primaryController() {
 }
 
 void NotchCoordinator::handle(const QUrl& url) {
+    qCInfo(logApp()).noquote() << "URL command" << url.toString();
     const Services& services = env_.services;
     if (!services.keepAwake || !services.focusTimer) {
-        qCInfo(logApp()).noquote() << "Ignoring URL command" << url.toString();
         return;
     }
     if (!urlCommands_) {
@@ -236,6 +240,10 @@ QString NotchCoordinator::awakeShortLabel(const KeepAwake::Mode& mode) const {
 }
 
 void NotchCoordinator::refreshLiveActivity(bool pop) {
+    // After stop() nothing shows, and nothing may start sampling for a wing nobody sees.
+    if (!started_) {
+        return;
+    }
     const std::optional<LiveActivity> live = currentLiveActivity();
     if (env_.services.systemMonitor) {
         env_.services.systemMonitor->setPinnedDemand(live == LiveActivity::cpu);

@@ -6,8 +6,10 @@
 #include "Settings/DesktopWallpaper.h"
 #include "Settings/WallpaperSource.h"
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QImageReader>
+#include <QPointer>
 #include <QVariantMap>
 #include <algorithm>
 
@@ -118,9 +120,16 @@ Appearance::~Appearance() {
 }
 
 Appearance& Appearance::shared() {
-    static DesktopWallpaper wallpaper;
-    static Appearance appearance({DefaultsStore::shared(), wallpaper, {}});
-    return appearance;
+    static QPointer<Appearance> instance;
+    if (!instance) {
+        auto wallpaper = std::make_unique<DesktopWallpaper>();
+        WallpaperSource& source = *wallpaper;
+        // Owned by the application object: its watchers go while the event loop still exists.
+        instance =
+            new Appearance({DefaultsStore::shared(), source, {}}, QCoreApplication::instance());
+        instance->ownedWallpaper_ = std::move(wallpaper);
+    }
+    return *instance;
 }
 
 const std::array<Appearance::Accent, 8>& Appearance::accents() {

@@ -6,6 +6,7 @@
 #include <QVariantList>
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -154,6 +155,8 @@ private:
     void notifyColours();
     void wallpaperSettingChanged();
 
+    // The shared instance's own source; destroyed after the destructor let go of it.
+    std::unique_ptr<WallpaperSource> ownedWallpaper_;
     DefaultsStore& defaults_;
     WallpaperSource& wallpaper_;
     MusicTint musicTint_;

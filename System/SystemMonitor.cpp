@@ -5,7 +5,9 @@
 #include "System/SamplerHub.h"
 #include "System/SessionActivityWatcher.h"
 
+#include <QCoreApplication>
 #include <QMetaObject>
+#include <QPointer>
 #include <cmath>
 
 namespace orlet {
@@ -23,23 +25,27 @@ SystemMonitor::~SystemMonitor() {
 }
 
 SystemMonitor& SystemMonitor::shared() {
-    static SystemMonitor monitor(
-        Clock::shared(), std::make_unique<SamplerHub>(),
-        [] { return AppSettings::shared().sampleInterval(); },
-        [profiles = std::make_shared<PowerProfiles>()] {
-            return profiles->isLowPowerModeEnabled();
-        });
-    // Watched for the whole process, from the monitor's making on.
-    static SessionActivityWatcher watcher;
-    static const bool watching = [] {
-        watcher.onChange = [](bool suspended) { monitor.setSuspended(suspended); };
+    static QPointer<SystemMonitor> instance;
+    if (!instance) {
+        // Owned by the application object, so the worker and the session watch end while Qt
+        // still runs.
+        instance = new SystemMonitor(
+            Clock::shared(), std::make_unique<SamplerHub>(),
+            [] { return AppSettings::shared().sampleInterval(); },
+            [profiles = std::make_shared<PowerProfiles>()] {
+                return profiles->isLowPowerModeEnabled();
+            },
+            QCoreApplication::instance());
+        // Watched for the whole process, from the monitor's making on.
+        auto* watcher = new SessionActivityWatcher();
+        watcher->setParent(instance);
+        SystemMonitor* monitor = instance;
+        watcher->onChange = [monitor](bool suspended) { monitor->setSuspended(suspended); };
         const QByteArray session = qgetenv("XDG_SESSION_ID");
-        watcher.start(session.isEmpty() ? std::nullopt
-                                        : std::optional<QString>(QString::fromUtf8(session)));
-        return true;
-    }();
-    (void)watching;
-    return monitor;
+        watcher->start(session.isEmpty() ? std::nullopt
+                                         : std::optional<QString>(QString::fromUtf8(session)));
+    }
+    return *instance;
 }
 
 void SystemMonitor::acquire() {

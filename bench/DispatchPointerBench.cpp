@@ -1,10 +1,10 @@
 // Cost of one pointer movement through the coordinator to every notch, and proof that it does
 // not allocate.
+#include "NoLoginItem.h"
 #include "Notch/NotchCoordinator.h"
 #include "Platform/DefaultsStore.h"
 #include "Platform/ManualClock.h"
 #include "Settings/AppSettings.h"
-#include "NoLoginItem.h"
 #include "TemporaryDirectory.h"
 
 #include <atomic>
@@ -91,8 +91,7 @@ void BM_DispatchPointer(benchmark::State& state) {
          [](NotchViewModel&, const DisplayInfo&) { return std::make_unique<Surface>(); },
          {},
          {},
-         {},
-         {}});
+         NotchCoordinator::Services()});
     coordinator.start();
     // Settle into the state being measured: hovering an open notch, or moving elsewhere.
     pointer.at = overNotch ? Point{720, 895} : Point{300, 300};

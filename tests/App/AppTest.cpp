@@ -24,8 +24,8 @@ TEST(AppDelegate, HandsOnlyOrletURLsToTheCoordinatorInOrder) {
         delegate.open({"orlet://expand", "https://example.org", "ORLET://collapse",
                        "orlet:tab?name=media", "no scheme", "orlet://toggle"});
         for (const auto& line : log.lines()) {
-            if (line.message.startsWith(QLatin1String("Ignoring URL command "))) {
-                handled << line.message.section(QLatin1Char(' '), 3);
+            if (line.message.startsWith(QLatin1String("URL command "))) {
+                handled << line.message.section(QLatin1Char(' '), 2);
             }
         }
     }

@@ -125,7 +125,10 @@ protected:
             {},
             NotchCoordinator::Services{
                 nowPlaying_.get(),
-                [this] { started_.push_back("hud"); },
+                [this] {
+                    started_.push_back("hud");
+                    nowPlayingHookedFirst_ = nowPlaying_->onChange != nullptr;
+                },
                 &timer_,
                 [this] { started_.push_back("calendar"); },
                 [this] { started_.push_back("weather alerts"); },
@@ -206,6 +209,7 @@ protected:
     std::unique_ptr<ActivityCenter> center_;
     std::unique_ptr<NotchCoordinator> coordinator_;
     std::vector<std::string> started_;
+    bool nowPlayingHookedFirst_ = false;
     std::map<std::uint32_t, int> pops_;
     std::vector<TransientActivity> shown_;
 };
@@ -214,6 +218,7 @@ TEST_F(Wired, StartWiresTheServicesInOrderAndNothingClaimsTheWings) {
     EXPECT_EQ(started_,
               (std::vector<std::string>{"hud", "calendar", "weather alerts", "clipboard"}));
     EXPECT_EQ(launcher_->launches.size(), 1u) << "the now playing helper runs";
+    EXPECT_TRUE(nowPlayingHookedFirst_);
     EXPECT_TRUE(listening_) << "the activity center listens";
     EXPECT_EQ(wings(), std::nullopt);
     EXPECT_EQ(model(2).liveActivity(), std::nullopt);
@@ -330,6 +335,27 @@ TEST_F(Wired, AnActivityNeedingTheUserPopsAndTakesTheWingsFromTheTimer) {
     EXPECT_EQ(wings(), LiveActivity::agent);
 }
 
+TEST_F(Wired, AnotherCallForTheUserPopsTheNotchEvenWhenTheWingsStay) {
+    agent(R"({"type":"activity.start","id":"a","title":"Claude Code","kind":"agent"})");
+    settle();
+    agent(R"({"type":"activity.update","id":"a","state":"waiting","step":"Allow Bash?"})");
+    EXPECT_EQ(wings(), LiveActivity::agent);
+    EXPECT_EQ(pops(1), 1);
+    EXPECT_EQ(pops(2), 1);
+    settle();
+    agent(R"({"type":"activity.update","id":"a","state":"running"})");
+    EXPECT_EQ(pops(1), 0) << "back to work is no call for the user";
+}
+
+TEST_F(Wired, AFinishedFocusSessionSaysSoOnTheNotch) {
+    timer_.startMinutes(1);
+    settle();
+    clock_.advance(60s);
+    EXPECT_EQ(wings(), std::nullopt);
+    ASSERT_FALSE(shown_.empty());
+    EXPECT_EQ(shown_.back().asAlert()->text, QStringLiteral("Timer done"));
+}
+
 struct AwakeCase {
     const char* sentence;
     std::function<KeepAwake::Mode(Clock::Date now)> mode;
@@ -402,6 +428,10 @@ TEST_F(Wired, StoppingEndsTheHelperAndTheServerAndUnhooksEveryCallback) {
     EXPECT_FALSE(monitor_.isRunning());
     EXPECT_EQ(nowPlaying_->onChange, nullptr);
     EXPECT_EQ(center_->onChange, nullptr);
+    settings_.setPinCPU(false);
+    settings_.setPinCPU(true);
+    coordinator_->refreshLiveActivity(true);
+    EXPECT_FALSE(monitor_.isRunning()) << "no wing shows, so nothing samples";
     // The services live on after the notch; changes must not reach it.
     coordinator_.reset();
     awake_.start(KeepAwake::Mode::indefinite());
