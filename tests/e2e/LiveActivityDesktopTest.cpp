@@ -199,6 +199,19 @@ protected:
         return position.starts_with("int64 ") ? std::stod(position.substr(6)) / 1e6 : 0;
     }
 
+    // A screen saver that keeps a cookie until it is given back, even after its holder quit.
+    void startScreenSaver() {
+        screenSaver_ =
+            session_.mock(ORLET_SOURCE_DIR "/tests/Awake/screensaver_template.py", screenSaverName);
+        ASSERT_TRUE(screenSaver_) << "the screen saver mock did not start";
+    }
+
+    std::string screenSaverInhibitions() const {
+        return session_
+            .call(screenSaverName, "/org/freedesktop/ScreenSaver", "org.orlet.Test.Inhibitions")
+            .out;
+    }
+
     // What logind holds, as gdbus prints the list.
     std::string inhibitors() const {
         return system_
@@ -236,6 +249,7 @@ protected:
     DBusDaemon session_;
     DBusDaemon system_;
     std::unique_ptr<BackgroundProcess> logind_;
+    std::unique_ptr<BackgroundProcess> screenSaver_;
     std::unique_ptr<XDesktop> desktop_;
     OrletHome home_{{{"DBUS_SESSION_BUS_ADDRESS", session_.address()},
                      {"DBUS_SYSTEM_BUS_ADDRESS", system_.address()},
@@ -303,14 +317,7 @@ TEST_F(LiveActivityDesktop, AnAgentWaitingForTheUserTakesTheWingsFromPlayingMusi
 }
 
 TEST_F(LiveActivityDesktop, KeepAwakeFromAURLPopsUpShowsItsWingsAndHoldsLogindUntilOff) {
-    const auto screenSaver =
-        session_.mock(ORLET_SOURCE_DIR "/tests/Awake/screensaver_template.py", screenSaverName);
-    ASSERT_TRUE(screenSaver) << "the screen saver mock did not start";
-    const auto screenSaverInhibitions = [&] {
-        return session_
-            .call(screenSaverName, "/org/freedesktop/ScreenSaver", "org.orlet.Test.Inhibitions")
-            .out;
-    };
+    startScreenSaver();
     startOrlet();
     ASSERT_EQ(inhibitors(), noInhibitors);
 
@@ -337,6 +344,7 @@ TEST_F(LiveActivityDesktop, KeepAwakeFromAURLPopsUpShowsItsWingsAndHoldsLogindUn
 }
 
 TEST_F(LiveActivityDesktop, ATerminationWithMusicAndKeepAwakeOnLeavesNothingBehind) {
+    startScreenSaver();
     startOrlet();
     startMpv();
     ASSERT_TRUE(logs("Live activity: nowPlaying")) << orlet_->err();
@@ -347,6 +355,9 @@ TEST_F(LiveActivityDesktop, ATerminationWithMusicAndKeepAwakeOnLeavesNothingBehi
     open("orlet://awake/on");
     ASSERT_TRUE(eventually([&] { return inhibitors() == keepAwakeInhibitor; }))
         << inhibitors() << orlet_->err();
+    ASSERT_TRUE(eventually([&] {
+        return screenSaverInhibitions() == "(['Orlet: Orlet: Keep Awake'],)\n";
+    })) << screenSaverInhibitions();
     ASSERT_TRUE(std::filesystem::exists(home_.apiSocket()));
     ASSERT_TRUE(std::filesystem::exists(home_.instanceSocket()));
 
@@ -362,6 +373,8 @@ TEST_F(LiveActivityDesktop, ATerminationWithMusicAndKeepAwakeOnLeavesNothingBehi
     EXPECT_FALSE(std::filesystem::exists(home_.apiSocket()));
     EXPECT_FALSE(std::filesystem::exists(home_.instanceSocket()));
     EXPECT_TRUE(eventually([&] { return inhibitors() == noInhibitors; })) << inhibitors();
+    // Given back on the way out, not left to the screen saver to notice.
+    EXPECT_EQ(screenSaverInhibitions(), "(@as [],)\n");
 }
 
 } // namespace
