@@ -2,6 +2,7 @@
 // not allocate.
 #include "NoLoginItem.h"
 #include "Notch/NotchCoordinator.h"
+#include "NotchFakes.h"
 #include "Platform/DefaultsStore.h"
 #include "Platform/ManualClock.h"
 #include "Settings/AppSettings.h"
@@ -38,32 +39,6 @@ using namespace orlet;
 
 using test::NoLoginItem;
 
-class Screens : public ScreenSource {
-public:
-    std::vector<DisplayInfo> displays() const override { return list; }
-    std::vector<DisplayInfo> list;
-};
-
-class Pointer : public PointerSource {
-public:
-    Point position() const override { return at; }
-    bool start() override { return true; }
-    void stop() override {}
-    Point at;
-};
-
-class Surface : public NotchSurface {
-public:
-    void setFrame(const Rect&) override {}
-    void setIgnoresMouseEvents(bool ignores) override { ignores_ = ignores; }
-    bool ignoresMouseEvents() const override { return ignores_; }
-    void orderFront() override {}
-    void orderOut() override {}
-
-private:
-    bool ignores_ = true;
-};
-
 void BM_DispatchPointer(benchmark::State& state) {
     const auto notches = static_cast<int>(state.range(0));
     const bool overNotch = state.range(1) != 0;
@@ -72,7 +47,7 @@ void BM_DispatchPointer(benchmark::State& state) {
     DefaultsStore store(QString::fromStdString((directory.path() / "defaults.json").string()));
     NoLoginItem login;
     AppSettings settings(store, login);
-    Screens screens;
+    test::FakeScreens screens;
     for (int i = 0; i < notches; ++i) {
         DisplayInfo display;
         display.id = static_cast<std::uint32_t>(i + 1);
@@ -81,14 +56,14 @@ void BM_DispatchPointer(benchmark::State& state) {
         display.isMain = i == 0;
         screens.list.push_back(display);
     }
-    Pointer pointer;
+    test::FakePointer pointer;
     NotchCoordinator coordinator(
         {clock,
          settings,
          store,
          screens,
          pointer,
-         [](NotchViewModel&, const DisplayInfo&) { return std::make_unique<Surface>(); },
+         [](NotchViewModel&, const DisplayInfo&) { return std::make_unique<test::FakeSurface>(); },
          {},
          {},
          NotchCoordinator::Services()});

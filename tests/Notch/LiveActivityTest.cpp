@@ -9,6 +9,7 @@
 #include "MediaFakes.h"
 #include "NoLoginItem.h"
 #include "Notch/NotchCoordinator.h"
+#include "NotchFakes.h"
 #include "Platform/DefaultsStore.h"
 #include "Platform/ManualClock.h"
 #include "Settings/AppSettings.h"
@@ -26,30 +27,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class FakeScreens : public ScreenSource {
-public:
-    std::vector<DisplayInfo> displays() const override { return list; }
-    std::vector<DisplayInfo> list;
-};
-
-class FakePointer : public PointerSource {
-public:
-    Point position() const override { return {0, 0}; }
-    bool start() override { return true; }
-    void stop() override {}
-};
-
-class FakeSurface : public NotchSurface {
-public:
-    void setFrame(const Rect&) override {}
-    void setIgnoresMouseEvents(bool ignores) override { ignores_ = ignores; }
-    bool ignoresMouseEvents() const override { return ignores_; }
-    void orderFront() override {}
-    void orderOut() override {}
-
-private:
-    bool ignores_ = true;
-};
+using test::FakePointer;
+using test::FakeScreens;
+using test::FakeSurface;
 
 class SilentPrompt : public ApprovalPrompt {
 public:

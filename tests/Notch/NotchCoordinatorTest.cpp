@@ -2,6 +2,7 @@
 
 #include "NoLoginItem.h"
 #include "Notch/ScreenCoordinates.h"
+#include "NotchFakes.h"
 #include "Platform/DefaultsStore.h"
 #include "Platform/ManualClock.h"
 #include "Settings/AppSettings.h"
@@ -16,57 +17,10 @@ using namespace std::chrono_literals;
 
 using test::NoLoginItem;
 
-class FakeScreens : public ScreenSource {
-public:
-    std::vector<DisplayInfo> displays() const override { return list; }
-    void change(std::vector<DisplayInfo> next) {
-        list = std::move(next);
-        if (onChange) {
-            onChange();
-        }
-    }
-    std::vector<DisplayInfo> list;
-};
-
-class FakePointer : public PointerSource {
-public:
-    Point position() const override { return at; }
-    bool start() override { return started = true; }
-    void stop() override { started = false; }
-    void moveTo(Point point) {
-        at = point;
-        if (onMove) {
-            onMove();
-        }
-    }
-    Point at{0, 0};
-    bool started = false;
-};
-
-struct SurfaceLog {
-    int created = 0;
-    int closed = 0;
-    int shown = 0;
-    int inputChanges = 0;
-};
-
-class FakeSurface : public NotchSurface {
-public:
-    explicit FakeSurface(SurfaceLog& log) : log_(log) { ++log_.created; }
-    void setFrame(const Rect& next) override { frame = next; }
-    void setIgnoresMouseEvents(bool ignores) override {
-        ignores_ = ignores;
-        ++log_.inputChanges;
-    }
-    bool ignoresMouseEvents() const override { return ignores_; }
-    void orderFront() override { ++log_.shown; }
-    void orderOut() override { ++log_.closed; }
-    Rect frame;
-
-private:
-    SurfaceLog& log_;
-    bool ignores_ = true;
-};
+using test::FakePointer;
+using test::FakeScreens;
+using test::FakeSurface;
+using test::SurfaceLog;
 
 DisplayInfo display(std::uint32_t id, Rect frame, bool main, double inset = 0) {
     DisplayInfo info;
@@ -98,7 +52,7 @@ protected:
                                           screens_,
                                           pointer_,
                                           [this](NotchViewModel&, const DisplayInfo&) {
-                                              return std::make_unique<FakeSurface>(surfaces_);
+                                              return std::make_unique<FakeSurface>(&surfaces_);
                                           },
                                           {},
                                           {},
