@@ -5,6 +5,7 @@
 #include "PipedProcess.h"
 #include "Platform/ProcessInfo.h"
 #include "TemporaryDirectory.h"
+#include "ToneFile.h"
 
 #include <QByteArray>
 #include <QUrl>
@@ -12,7 +13,6 @@
 #include <chrono>
 #include <cmath>
 #include <csignal>
-#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -326,26 +326,6 @@ TEST_F(MediaHelperBusTest, TheHostSaysWhyItCannotLoadTheLibrary) {
 
 const char* const mprisPlugin = "/usr/lib/mpv-mpris/mpris.so";
 
-// A seekable two-minute sine tone, 8 kHz mono unsigned 8-bit.
-void writeTone(const std::filesystem::path& path) {
-    const std::uint32_t rate = 8000;
-    const std::uint32_t samples = rate * 120;
-    std::string data(samples, '\0');
-    for (std::uint32_t index = 0; index < samples; ++index) {
-        data[index] = static_cast<char>(128 + 60 * std::sin(2 * M_PI * 440 * index / rate));
-    }
-    const auto u32 = [](std::uint32_t value) {
-        return std::string{static_cast<char>(value), static_cast<char>(value >> 8),
-                           static_cast<char>(value >> 16), static_cast<char>(value >> 24)};
-    };
-    const auto u16 = [](std::uint16_t value) {
-        return std::string{static_cast<char>(value), static_cast<char>(value >> 8)};
-    };
-    std::ofstream(path, std::ios::binary)
-        << "RIFF" << u32(36 + samples) << "WAVEfmt " << u32(16) << u16(1) << u16(1) << u32(rate)
-        << u32(rate) << u16(1) << u16(8) << "data" << u32(samples) << data;
-}
-
 class MediaHelperMpvTest : public MediaHelperBusTest {
 protected:
     void SetUp() override {
@@ -353,7 +333,7 @@ protected:
             GTEST_SKIP() << "mpv with its MPRIS plugin is not installed";
         }
         MediaHelperBusTest::SetUp();
-        writeTone(runtime_.path() / "tone.wav");
+        test::writeTone(runtime_.path() / "tone.wav", 120);
         mpv_ = std::make_unique<PipedProcess>(
             std::vector<std::string>{
                 "mpv", "--no-config", "--really-quiet", "--idle=no", "--vo=null", "--ao=null",

@@ -4,11 +4,10 @@
 #include "ChildProcess.h"
 #include "DBusDaemon.h"
 #include "OrletHome.h"
+#include "ToneFile.h"
 #include "XDesktop.h"
 
-#include <cmath>
 #include <csignal>
-#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -51,26 +50,6 @@ const Wings popUp{"a pop-up", notchWidth + 208};
 // The black run as a screenshot shows it: the body with its ears and anti-aliased edges.
 bool shows(const Wings& wings, int blackWidth) {
     return blackWidth >= wings.body - 6 && blackWidth <= wings.body + 18;
-}
-
-// A seekable ten-second sine tone, 8 kHz mono unsigned 8-bit.
-void writeTone(const std::filesystem::path& path) {
-    const std::uint32_t rate = 8000;
-    const std::uint32_t samples = rate * 10;
-    std::string data(samples, '\0');
-    for (std::uint32_t index = 0; index < samples; ++index) {
-        data[index] = static_cast<char>(128 + 60 * std::sin(2 * M_PI * 440 * index / rate));
-    }
-    const auto u32 = [](std::uint32_t value) {
-        return std::string{static_cast<char>(value), static_cast<char>(value >> 8),
-                           static_cast<char>(value >> 16), static_cast<char>(value >> 24)};
-    };
-    const auto u16 = [](std::uint16_t value) {
-        return std::string{static_cast<char>(value), static_cast<char>(value >> 8)};
-    };
-    std::ofstream(path, std::ios::binary)
-        << "RIFF" << u32(36 + samples) << "WAVEfmt " << u32(16) << u16(1) << u16(1) << u32(rate)
-        << u32(rate) << u16(1) << u16(8) << "data" << u32(samples) << data;
 }
 
 std::size_t occurrences(const std::string& text, const std::string& part, std::size_t from = 0) {
@@ -165,7 +144,7 @@ protected:
     }
 
     void startMpv() {
-        writeTone(home_.path() / "tone.wav");
+        writeTone(home_.path() / "tone.wav", 10);
         mpv_ = std::make_unique<BackgroundProcess>(
             std::vector<std::string>{
                 "mpv", "--no-config", "--really-quiet", "--idle=no", "--vo=null", "--ao=null",
