@@ -1,13 +1,11 @@
 #pragma once
 
-#include "TemporaryDirectory.h"
+#include "DBusDaemon.h"
 #include "XDesktop.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <fstream>
 #include <memory>
 #include <string>
 
@@ -24,63 +22,32 @@ inline bool settles(const std::function<bool()>& condition,
         timeout);
 }
 
-// A D-Bus daemon of the test's own, listening in a private folder; gone with the object.
+// A D-Bus daemon of the test's own with this process's Qt connection to it; gone with the
+// object.
 class PrivateBus {
 public:
-    explicit PrivateBus(const std::string& name) : name_(QString::fromStdString(name)) {
-        const auto config = directory_.path() / "bus.conf";
-        std::ofstream(config)
-            << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration "
-               "1.0//EN\"\n"
-               " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-               "<busconfig><type>session</type><listen>unix:dir="
-            << directory_.path().string()
-            << "</listen><auth>EXTERNAL</auth><policy context=\"default\">"
-               "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
-               "<allow own=\"*\"/></policy></busconfig>\n";
-        daemon_ = std::make_unique<BackgroundProcess>(
-            std::vector<std::string>{"dbus-daemon", "--nofork", "--print-address=1",
-                                     "--config-file=" + config.string()},
-            Environment{{"PATH", "/usr/bin:/bin"}});
-        if (daemon_->waitForOut("\n")) {
-            address_ = daemon_->out().substr(0, daemon_->out().find('\n'));
-        }
-    }
+    explicit PrivateBus(const std::string& name) : name_(QString::fromStdString(name)) {}
 
     ~PrivateBus() { QDBusConnection::disconnectFromBus(name_); }
     PrivateBus(const PrivateBus&) = delete;
     PrivateBus& operator=(const PrivateBus&) = delete;
 
-    bool ready() const { return !address_.empty(); }
-    const std::string& address() const { return address_; }
+    bool ready() const { return !daemon_.address().empty(); }
+    const std::string& address() const { return daemon_.address(); }
     // This process's connection to the bus.
     QDBusConnection connection() const {
-        return QDBusConnection::connectToBus(QString::fromStdString(address_), name_);
+        return QDBusConnection::connectToBus(QString::fromStdString(daemon_.address()), name_);
     }
 
     // python3-dbusmock with a template, as the bus's system or session side says.
     std::unique_ptr<BackgroundProcess> mock(const std::string& templateName,
                                             const QString& serviceName) const {
-        auto process = std::make_unique<BackgroundProcess>(
-            std::vector<std::string>{"/usr/bin/python3", "-m", "dbusmock", "--template",
-                                     templateName},
-            Environment{{"PATH", "/usr/bin:/bin"},
-                        {"HOME", directory_.path().string()},
-                        {"DBUS_SYSTEM_BUS_ADDRESS", address_},
-                        {"DBUS_SESSION_BUS_ADDRESS", address_}});
-        const QDBusConnection bus = connection();
-        if (!eventually([&] { return bus.interface()->isServiceRegistered(serviceName).value(); },
-                        std::chrono::seconds(20))) {
-            return nullptr;
-        }
-        return process;
+        return daemon_.mock(templateName, serviceName.toStdString());
     }
 
 private:
     QString name_;
-    TemporaryDirectory directory_{"/tmp/orlet-bus-"};
-    std::unique_ptr<BackgroundProcess> daemon_;
-    std::string address_;
+    DBusDaemon daemon_;
 };
 
 } // namespace orlet::test

@@ -16,6 +16,7 @@
 #include "TestNames.h"
 
 #include <QDBusVariant>
+#include <fstream>
 #include <gtest/gtest.h>
 
 namespace orlet {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TemporaryDirectory.h"
+#include "DBusDaemon.h"
 #include "XDesktop.h"
 
 #include <QCoreApplication>
@@ -11,7 +11,6 @@
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QFile>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
@@ -58,22 +57,7 @@ public:
     MockSystemBus() {
         qDBusRegisterMetaType<MockMethod>();
         qDBusRegisterMetaType<QList<MockMethod>>();
-        const auto config = directory_.path() / "bus.conf";
-        std::ofstream(config)
-            << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration "
-               "1.0//EN\"\n"
-               " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-               "<busconfig><type>session</type><listen>unix:dir="
-            << directory_.path().string()
-            << "</listen><auth>EXTERNAL</auth><policy context=\"default\">"
-               "<allow send_destination=\"*\"/><allow receive_sender=\"*\"/><allow own=\"*\"/>"
-               "</policy></busconfig>\n";
-        daemon_ = std::make_unique<BackgroundProcess>(
-            std::vector<std::string>{"dbus-daemon", "--nofork", "--print-address=1",
-                                     "--config-file=" + config.string()},
-            Environment{{"PATH", "/usr/bin:/bin"}});
-        if (daemon_->waitForOut("\n")) {
-            address_ = daemon_->out().substr(0, daemon_->out().find('\n'));
+        if (!daemon_.address().empty()) {
             control_ = std::make_unique<QDBusConnection>(connect());
         }
     }
@@ -85,36 +69,27 @@ public:
         }
         // The mocks before the daemon they talk to.
         mocks_.clear();
-        daemon_.reset();
     }
 
     MockSystemBus(const MockSystemBus&) = delete;
     MockSystemBus& operator=(const MockSystemBus&) = delete;
 
     bool ready() const { return control_ && control_->isConnected(); }
-    const std::string& address() const { return address_; }
-    const std::filesystem::path& directory() const { return directory_.path(); }
+    const std::string& address() const { return daemon_.address(); }
+    const std::filesystem::path& directory() const { return daemon_.directory(); }
 
     // A new connection of this process to the bus.
     QDBusConnection connect() {
         const QString name = QStringLiteral("orlet-mock-system-%1").arg(serial_++);
         names_.push_back(name);
-        return QDBusConnection::connectToBus(QString::fromStdString(address_), name);
+        return QDBusConnection::connectToBus(QString::fromStdString(daemon_.address()), name);
     }
 
     // Starts the dbusmock template `name` (its calls logged to a file of its own); whether
     // `service` came up on the bus.
     bool start(const std::string& name, const QString& service) {
-        mocks_[name] = std::make_unique<BackgroundProcess>(
-            std::vector<std::string>{"/usr/bin/python3", "-m", "dbusmock", "--template", name,
-                                     "--logfile", logPath(name)},
-            Environment{{"PATH", "/usr/bin:/bin"},
-                        {"HOME", directory_.path().string()},
-                        {"DBUS_SYSTEM_BUS_ADDRESS", address_},
-                        {"DBUS_SESSION_BUS_ADDRESS", address_}});
-        return eventually(
-            [&] { return control_->interface()->isServiceRegistered(service).value(); },
-            std::chrono::seconds(20));
+        mocks_[name] = daemon_.mock(name, service.toStdString(), {"--logfile", logPath(name)});
+        return mocks_[name] != nullptr;
     }
 
     // Everything the mock `name` was asked, one line per call.
@@ -158,13 +133,11 @@ public:
 
 private:
     std::string logPath(const std::string& name) const {
-        return (directory_.path() / (name + ".log")).string();
+        return (daemon_.directory() / (name + ".log")).string();
     }
 
     static inline int serial_ = 0;
-    TemporaryDirectory directory_{"/tmp/orlet-sysbus-"};
-    std::unique_ptr<BackgroundProcess> daemon_;
-    std::string address_;
+    DBusDaemon daemon_;
     std::vector<QString> names_;
     std::unique_ptr<QDBusConnection> control_;
     std::map<std::string, std::unique_ptr<BackgroundProcess>> mocks_;

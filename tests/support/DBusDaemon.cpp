@@ -41,14 +41,21 @@ bool DBusDaemon::hasOwner(const std::string& name) const {
                .out == "(true,)\n";
 }
 
+std::unique_ptr<BackgroundProcess> DBusDaemon::launch(const std::vector<std::string>& argv) const {
+    return std::make_unique<BackgroundProcess>(argv,
+                                               Environment{{"PATH", "/usr/bin:/bin"},
+                                                           {"HOME", directory_.path().string()},
+                                                           {"DBUS_SYSTEM_BUS_ADDRESS", address_},
+                                                           {"DBUS_SESSION_BUS_ADDRESS", address_}});
+}
+
 std::unique_ptr<BackgroundProcess> DBusDaemon::mock(const std::string& templateName,
-                                                    const std::string& name) const {
-    auto process = std::make_unique<BackgroundProcess>(
-        std::vector<std::string>{"/usr/bin/python3", "-m", "dbusmock", "--template", templateName},
-        Environment{{"PATH", "/usr/bin:/bin"},
-                    {"HOME", directory_.path().string()},
-                    {"DBUS_SYSTEM_BUS_ADDRESS", address_},
-                    {"DBUS_SESSION_BUS_ADDRESS", address_}});
+                                                    const std::string& name,
+                                                    const std::vector<std::string>& options) const {
+    std::vector<std::string> argv = {"/usr/bin/python3", "-m", "dbusmock", "--template",
+                                     templateName};
+    argv.insert(argv.end(), options.begin(), options.end());
+    auto process = launch(argv);
     if (!eventually([&] { return hasOwner(name); }, std::chrono::seconds(30))) {
         return nullptr;
     }
