@@ -1,6 +1,6 @@
 // The real program on a virtual display with a local calendar holding a meeting three minutes
 // ahead: the reminder pops at once in the closed notch.
-#include "TemporaryDirectory.h"
+#include "OrletHome.h"
 #include "XDesktop.h"
 
 #include <QByteArray>
@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 namespace orlet::test {
 namespace {
@@ -33,10 +32,7 @@ TEST(CalendarOnTheDesktop, AMeetingThreeMinutesAheadPopsInThreeMinInTheClosedNot
         GTEST_SKIP() << "no Xvfb: " << *missing;
     }
     const auto desktop = XDesktop::startXvfb(1440, 900);
-    TemporaryDirectory home;
-    const std::filesystem::path runtime = home.path() / "run";
-    std::filesystem::create_directories(runtime);
-    ::chmod(runtime.c_str(), 0700);
+    const OrletHome home{{{"QT_LOGGING_RULES", "com.brambleowl.orlet.app.debug=true"}}};
 
     // Ten seconds of slack for a slow start still round to three minutes.
     const QDateTime start = QDateTime::currentDateTimeUtc().addSecs(190);
@@ -48,12 +44,7 @@ TEST(CalendarOnTheDesktop, AMeetingThreeMinutesAheadPopsInThreeMinInTheClosedNot
             utc(start) + "\r\nDTEND:" + utc(start.addSecs(1800)) +
             "\r\nLOCATION:https://meet.google.com/abc-defg-hij\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
 
-    const auto orlet = desktop->launch(
-        {ORLET_APP_PATH}, {{"HOME", home.path().string()},
-                           {"XDG_CONFIG_HOME", (home.path() / "config").string()},
-                           {"XDG_RUNTIME_DIR", runtime.string()},
-                           {"QT_QPA_PLATFORM", "xcb"},
-                           {"QT_LOGGING_RULES", "com.brambleowl.orlet.app.debug=true"}});
+    const auto orlet = home.start(*desktop);
 
     ASSERT_TRUE(orlet->waitForErr("Meeting reminder for Design review : In 3 min", 60s))
         << orlet->err();

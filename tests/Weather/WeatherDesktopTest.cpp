@@ -1,6 +1,6 @@
 // The real program on a virtual display, its weather fetched from a local HTTP server that
 // serves recorded answers: a city is set, and the first background check raises the pop-up.
-#include "TemporaryDirectory.h"
+#include "OrletHome.h"
 #include "WeatherFixtures.h"
 #include "XDesktop.h"
 
@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 namespace orlet::test {
 namespace {
@@ -49,11 +48,7 @@ protected:
             GTEST_SKIP() << "no Xvfb: " << *missing;
         }
         desktop_ = XDesktop::startXvfb(1440, 900);
-        std::filesystem::create_directories(runtime());
-        ::chmod(runtime().c_str(), 0700);
     }
-
-    std::filesystem::path runtime() const { return home_.path() / "run"; }
 
     // Python's file server: the query is ignored, so the path alone picks the answer.
     std::unique_ptr<BackgroundProcess> serve(std::string& url) {
@@ -83,7 +78,7 @@ protected:
         return server;
     }
 
-    TemporaryDirectory home_;
+    OrletHome home_{{{"QT_LOGGING_RULES", "com.brambleowl.orlet.app.debug=true"}}};
     std::unique_ptr<XDesktop> desktop_;
 };
 
@@ -91,16 +86,10 @@ TEST_F(WeatherOnTheDesktop, WithACitySetTheFirstBackgroundCheckRaisesTheWeatherP
     std::string url;
     const auto server = serve(url);
     ASSERT_FALSE(url.empty());
-    write(home_.path() / "config" / "orlet" / "defaults.json", R"({"weather.city":"London"})");
+    home_.writeDefaults(R"({"weather.city":"London"})");
 
-    const auto orlet = desktop_->launch(
-        {ORLET_APP_PATH}, {{"HOME", home_.path().string()},
-                           {"XDG_CONFIG_HOME", (home_.path() / "config").string()},
-                           {"XDG_RUNTIME_DIR", runtime().string()},
-                           {"QT_QPA_PLATFORM", "xcb"},
-                           {"QT_LOGGING_RULES", "com.brambleowl.orlet.app.debug=true"},
-                           {"ORLET_FORECAST_URL", url},
-                           {"ORLET_GEOCODING_URL", url}});
+    const auto orlet =
+        home_.start(*desktop_, {}, {{"ORLET_FORECAST_URL", url}, {"ORLET_GEOCODING_URL", url}});
 
     // The check waits 8 seconds after start; the deadline allows for a loaded machine.
     ASSERT_TRUE(orlet->waitForErr("Weather alert: hail in London", 60s))
