@@ -1,6 +1,6 @@
 #include "System/StatFormat.h"
 
-#include "System/StatColor.h"
+#include "Style/StatColor.h"
 #include "TestNames.h"
 
 #include <functional>

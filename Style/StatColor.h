@@ -4,7 +4,7 @@
 
 namespace orlet {
 
-// The palette of the statistics views, in sRGB at full opacity.
+// The shared palette of the views, in sRGB at full opacity.
 class StatColor {
 public:
     static QColor cpu() { return QColor::fromRgbF(0.48f, 0.65f, 1.0f); }
@@ -13,6 +13,8 @@ public:
     static QColor storage() { return QColor::fromRgbF(0.98f, 0.75f, 0.14f); }
     static QColor warn() { return QColor::fromRgbF(0.98f, 0.75f, 0.14f); }
     static QColor bad() { return QColor::fromRgbF(0.97f, 0.44f, 0.44f); }
+    // Keep-awake, and an agent that needs the user.
+    static QColor amber() { return QColor::fromRgbF(1.0f, 0.72f, 0.3f); }
 };
 
 } // namespace orlet
