@@ -4,7 +4,7 @@ FUZZ_SECONDS ?= 60
 IDLE_SECONDS ?= 60
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build run test bench sanitize fuzz install format clean
+.PHONY: all deps build run test gallery bench sanitize fuzz install format clean
 
 all: build
 
@@ -20,6 +20,10 @@ run: build
 
 test: build
 	@ctest --test-dir build -j $(JOBS) --output-on-failure
+
+# Every view state, rendered offscreen to build/gallery/ with an index page.
+gallery: build
+	@build/bin/OrletGallery build/gallery
 
 # The same suite under AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize: deps

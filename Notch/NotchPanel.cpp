@@ -8,6 +8,7 @@
 
 #include <QGuiApplication>
 #include <QQmlContext>
+#include <QQuickItem>
 #include <QRegion>
 #include <QScreen>
 #include <QSurfaceFormat>
@@ -42,6 +43,14 @@ NotchPanel::NotchPanel(NotchViewModel& model, X11Display* x11) : model_(model), 
     }
     resize(static_cast<int>(NotchGeometry::panelWidth),
            static_cast<int>(NotchGeometry::panelHeight));
+    if (QQuickItem* root = rootObject()) {
+        body_ = root->findChild<QQuickItem*>(QStringLiteral("body"));
+    }
+    if (body_) {
+        // The body springs past its target and back: the shape follows what is drawn.
+        connect(body_, &QQuickItem::widthChanged, this, &NotchPanel::applyBoundingShape);
+        connect(body_, &QQuickItem::heightChanged, this, &NotchPanel::applyBoundingShape);
+    }
 
     if (x11_ != nullptr) {
         compositor_ = x11_->compositorRunning();
@@ -54,12 +63,7 @@ NotchPanel::NotchPanel(NotchViewModel& model, X11Display* x11) : model_(model), 
                                            "takes its full size"
                                          : "The compositing manager stopped: the notch window "
                                            "is cut to the body");
-            compositor_ = running;
-            if (running) {
-                setMask(QRegion());
-                X11Display::flushQt();
-            }
-            applyBoundingShape();
+            setCompositorRunning(running);
         });
     }
     connect(&model_, &NotchViewModel::shapeChanged, this, [this] {
@@ -82,12 +86,34 @@ void NotchPanel::setFrame(const Rect& frame) {
     applyInputRegion();
 }
 
-QRect NotchPanel::bodyRect() const {
-    const double ears = model_.usesOpenShape() ? 16 : 6;
-    const double width = std::ceil(model_.bodyWidth() + 2 * ears);
-    const double height = std::ceil(model_.bodyHeight());
-    return QRect(static_cast<int>((NotchGeometry::panelWidth - width) / 2), 0,
+QRect NotchPanel::bodyRect(Size body, bool openShape) {
+    const double ears = openShape ? 16 : 6;
+    const double width = std::ceil(body.width + 2 * ears);
+    const double height = std::ceil(body.height);
+    return QRect(static_cast<int>(std::floor((NotchGeometry::panelWidth - width) / 2)), 0,
                  static_cast<int>(width), static_cast<int>(height));
+}
+
+QRect NotchPanel::targetBodyRect() const {
+    return bodyRect(model_.bodySize(), model_.usesOpenShape());
+}
+
+QRect NotchPanel::drawnBodyRect() const {
+    if (!body_) {
+        return targetBodyRect();
+    }
+    return bodyRect({body_->width(), body_->height()}, model_.usesOpenShape());
+}
+
+void NotchPanel::setCompositorRunning(bool running) {
+    compositor_ = running;
+    if (running) {
+        setMask(QRegion());
+        if (x11_ != nullptr) {
+            X11Display::flushQt();
+        }
+    }
+    applyBoundingShape();
 }
 
 void NotchPanel::setIgnoresMouseEvents(bool ignores) {
@@ -105,7 +131,7 @@ void NotchPanel::applyInputRegion() {
     std::vector<QRect> rects;
     if (!ignoresMouseEvents_) {
         // Only the body takes clicks: beside it they still reach the windows below.
-        rects.push_back(devicePixels(QRectF(bodyRect()), devicePixelRatio()));
+        rects.push_back(devicePixels(QRectF(targetBodyRect()), devicePixelRatio()));
     }
     x11_->setInputRegion(winId(), rects);
 }
@@ -114,9 +140,15 @@ void NotchPanel::applyBoundingShape() {
     if (compositor_) {
         return;
     }
-    // Without a compositor clear pixels show black: cut the window to the body.
-    setMask(QRegion(bodyRect()));
-    X11Display::flushQt();
+    // Without a compositor clear pixels show black: cut the window to the body as drawn.
+    const QRegion region(drawnBodyRect());
+    if (region == mask()) {
+        return;
+    }
+    setMask(region);
+    if (x11_ != nullptr) {
+        X11Display::flushQt();
+    }
 }
 
 void NotchPanel::orderFront() {

@@ -2,12 +2,14 @@
 
 #include "Notch/NotchSurface.h"
 
+#include <QPointer>
 #include <QQuickView>
 
 namespace orlet {
 
 class NotchViewModel;
 class X11Display;
+class QQuickItem;
 
 // The transparent, frameless, never-focused window that shows one notch. On X11 it is left to
 // itself by the window manager (so it has no taskbar entry, sits on every workspace and above
@@ -26,8 +28,16 @@ public:
     void orderFront() override;
     void orderOut() override;
 
-    // The body's rectangle in window coordinates, ears included.
-    QRect bodyRect() const;
+    // The window rectangle a body of that size covers, ears included: what takes clicks and,
+    // without a compositor, what is drawn at all.
+    static QRect bodyRect(Size body, bool openShape);
+    // Where the model's body is headed, and where the body is drawn this frame.
+    QRect targetBodyRect() const;
+    QRect drawnBodyRect() const;
+
+    // Without a compositor the window is cut to the drawn body, frame by frame.
+    void setCompositorRunning(bool running);
+    bool compositorRunning() const { return compositor_; }
 
 private:
     void applyInputRegion();
@@ -37,6 +47,7 @@ private:
     X11Display* x11_;
     bool ignoresMouseEvents_ = true;
     bool compositor_ = true;
+    QPointer<QQuickItem> body_; ///< the drawn body of the view
 };
 
 } // namespace orlet

@@ -8,6 +8,7 @@ Item {
 
     Rectangle {
         id: body
+        objectName: "body"
         color: "black"
         anchors.horizontalCenter: parent.horizontalCenter
         y: 0

@@ -38,7 +38,11 @@ WeatherService::~WeatherService() {
 }
 
 void WeatherService::setCity(const QString& city) {
+    const QString before = this->city();
     env_.defaults.set(cityKey, city.trimmed());
+    if (this->city() != before) {
+        emit cityChanged();
+    }
     reload(true);
 }
 

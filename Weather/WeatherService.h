@@ -19,6 +19,12 @@ class DefaultsStore;
 // severe weather in the background, raising each kind at most once in six hours.
 class WeatherService : public QObject {
     Q_OBJECT
+    // The status and the report reach views typed through the weather tab's view model.
+    Q_PROPERTY(QString placeName READ placeNameText NOTIFY placeNameChanged) ///< "" for none
+    Q_PROPERTY(QString city READ city WRITE setCity NOTIFY cityChanged) ///< "" follows the position
+    Q_PROPERTY(bool alertsEnabled READ alertsEnabled WRITE setAlertsEnabled NOTIFY
+                   alertsEnabledChanged) ///< "weather.alerts", true when absent
+    Q_PROPERTY(bool hasReport READ hasReport NOTIFY reportChanged)
 
 public:
     struct Status {
@@ -52,6 +58,10 @@ public:
     const Status& status() const { return status_; }
     const std::optional<WeatherReport>& report() const { return report_; }
     const std::optional<QString>& placeName() const { return placeName_; }
+    QString placeNameText() const { return placeName_.value_or(QString()); }
+    bool hasReport() const { return report_.has_value(); }
+    // The city under "weather.city"; empty when the position is used.
+    QString city() const;
     std::optional<Clock::TimePoint> lastFetch() const { return lastFetch_; }
 
     // Stores the trimmed name (empty: use the machine's position) and fetches at once.
@@ -75,6 +85,7 @@ signals:
     void reportChanged();
     void placeNameChanged();
     void alertsEnabledChanged();
+    void cityChanged();
 
 private:
     void fetchCity(const QString& city);
@@ -88,7 +99,6 @@ private:
     void scheduleAlertTimer();
     void setStatus(Status status);
     void cancelTask();
-    QString city() const;
     double nowSeconds() const;
 
     Environment env_;

@@ -52,3 +52,8 @@ bare=$!
 pids+=($bare)
 measure "bare Qt Quick window" "$bare"
 echo "renderer: ${QT_QUICK_BACKEND:-software (default)}"
+
+# The weather tab created and destroyed a thousand times in one process (views load on each hover).
+if [ -x "$build/bin/ViewChurn" ]; then
+    "$build/bin/ViewChurn" 1000 2>/dev/null
+fi

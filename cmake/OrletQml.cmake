@@ -20,7 +20,8 @@ function(orlet_qml_module target)
     if(ORLET_TESTS AND ARG_QML_FILES)
         add_test(NAME ${target}_qmllint
             COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target ${target}_qmllint)
-        set_tests_properties(${target}_qmllint PROPERTIES LABELS qmllint)
+        # Through the build tool, one at a time: two builds must not share one tree at once.
+        set_tests_properties(${target}_qmllint PROPERTIES LABELS qmllint RESOURCE_LOCK build_tree)
     endif()
     string(REPLACE "." "_" plugin_symbol ${ARG_URI})
     set_target_properties(${target} PROPERTIES ORLET_QML_PLUGIN ${plugin_symbol}Plugin)

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
-#if defined(ORLET_TEST_GUI)
+#if defined(ORLET_TEST_QUICK)
+#include <QGuiApplication>
+#include <QQuickWindow>
+#elif defined(ORLET_TEST_GUI)
 #include <QGuiApplication>
 #elif defined(ORLET_TEST_QT)
 #include <QCoreApplication>
@@ -12,7 +15,12 @@
 // object (windows on the offscreen platform unless a test names a display).
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-#if defined(ORLET_TEST_GUI)
+#if defined(ORLET_TEST_QUICK)
+    // Views render offscreen on the software renderer, as the gallery does.
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    QGuiApplication application(argc, argv);
+#elif defined(ORLET_TEST_GUI)
     if (std::getenv("QT_QPA_PLATFORM") == nullptr) {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     }

@@ -1,4 +1,5 @@
 import QtQuick
+import Orlet.Style
 
 // What a tab shows when it has nothing to display: a tile with a symbol, a title and a detail.
 Item {
@@ -38,13 +39,12 @@ Item {
             Text {
                 text: root.title
                 color: "white"
-                font.pixelSize: 17
-                font.weight: Font.DemiBold
+                font: Fonts.system(17, Font.DemiBold)
             }
             Text {
                 text: root.detail
                 color: Qt.rgba(1, 1, 1, 0.55)
-                font.pixelSize: 12
+                font: Fonts.system(12)
             }
         }
     }

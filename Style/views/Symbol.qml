@@ -1,12 +1,13 @@
 import QtQuick
+import Orlet.Style
 
 // A system symbol name drawn at a point size and weight.
 Text {
     required property string name
     property real size: 12
     property int weight: Font.Normal
+    property bool multicolor: false
 
     text: name
-    font.pixelSize: size
-    font.weight: weight
+    font: Fonts.system(size, weight)
 }

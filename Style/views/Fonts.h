@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QFont>
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+
+namespace orlet {
+
+// Text styles by size in points, as the views give them (10.5, 9.5 …): a point here is one
+// logical pixel, whatever the screen's DPI, and QML's pixelSize takes whole numbers only.
+class Fonts : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+public:
+    using QObject::QObject;
+
+    // The desktop's UI font at `points` logical pixels and `weight` (Font.DemiBold …).
+    Q_INVOKABLE static QFont system(qreal points, int weight = QFont::Normal);
+    // Its own family at `points` logical pixels (the symbol fonts).
+    Q_INVOKABLE static QFont family(const QString& family, qreal points,
+                                    int weight = QFont::Normal);
+};
+
+} // namespace orlet

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "ViewHarness.h"
+
+#include <QSizeF>
+#include <QString>
+#include <any>
+#include <functional>
+#include <vector>
+
+namespace orlet::gallery {
+
+// One named state of one view: what it needs kept alive, and how it is put on screen.
+struct State {
+    QString view;  ///< "weather"
+    QString state; ///< "report-celsius"
+    QSizeF size;
+    // Loads the view into the harness; whatever the view's models need stays in `keep`.
+    std::function<void(test::ViewHarness& harness, std::vector<std::any>& keep)> show;
+};
+
+// Each subsystem adds its states here.
+std::vector<State> weatherStates();
+
+} // namespace orlet::gallery

@@ -1,0 +1,160 @@
+#include "ViewHarness.h"
+
+#include <QAnimationDriver>
+#include <QCoreApplication>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace orlet::test {
+
+ManualAnimationDriver& ManualAnimationDriver::shared() {
+    // Owned by the application object, which outlives every animation.
+    static ManualAnimationDriver* driver = [] {
+        auto* created = new ManualAnimationDriver(QCoreApplication::instance());
+        created->install();
+        return created;
+    }();
+    return *driver;
+}
+
+ViewHarness::ViewHarness() {
+    ManualAnimationDriver::shared();
+    engine_.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    window_ = std::make_unique<QQuickWindow>();
+    window_->setColor(Qt::black);
+}
+
+ViewHarness::~ViewHarness() {
+    delete root_;
+    window_.reset();
+}
+
+QQuickItem* ViewHarness::load(const QString& module, const QString& type,
+                              const QVariantMap& properties, QSizeF size) {
+    QQmlComponent component(&engine_);
+    component.setData(QStringLiteral("import %1\n%2 {}\n").arg(module, type).toUtf8(),
+                      QUrl(QStringLiteral("qrc:/harness/%1.qml").arg(type)));
+    if (component.isError()) {
+        ADD_FAILURE() << component.errorString().toStdString();
+        return nullptr;
+    }
+    QObject* object = component.createWithInitialProperties(properties, engine_.rootContext());
+    root_ = qobject_cast<QQuickItem*>(object);
+    if (root_ == nullptr) {
+        ADD_FAILURE() << "no item: " << component.errorString().toStdString();
+        delete object;
+        return nullptr;
+    }
+    window_->resize(size.toSize());
+    root_->setSize(size);
+    root_->setParentItem(window_->contentItem());
+    window_->show();
+    settle();
+    return root_;
+}
+
+void ViewHarness::settle() {
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+}
+
+void ViewHarness::advance(std::chrono::milliseconds step) {
+    // Animations see 16 ms frames, as on a display.
+    for (qint64 left = step.count(); left > 0; left -= 16) {
+        ManualAnimationDriver::shared().step(std::min<qint64>(left, 16));
+        settle();
+    }
+}
+
+QImage ViewHarness::grab() {
+    settle();
+    return window_->grabWindow();
+}
+
+void ViewHarness::click(const QQuickItem* item) {
+    if (item == nullptr) {
+        ADD_FAILURE() << "nothing to click";
+        return;
+    }
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(window_.get(), Qt::LeftButton, {}, centre.toPoint());
+    settle();
+}
+
+bool isShown(const QQuickItem* item) {
+    for (; item != nullptr; item = item->parentItem()) {
+        if (!item->isVisible() || item->opacity() == 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+namespace {
+
+void collect(QQuickItem* item, std::vector<QQuickItem*>& out) {
+    out.push_back(item);
+    for (QQuickItem* child : item->childItems()) {
+        collect(child, out);
+    }
+}
+
+} // namespace
+
+std::vector<QQuickItem*> ViewHarness::itemsWithText(const QString& text) const {
+    std::vector<QQuickItem*> all;
+    std::vector<QQuickItem*> found;
+    if (root_ != nullptr) {
+        collect(root_, all);
+    }
+    for (QQuickItem* item : all) {
+        const QVariant value = item->property("text");
+        if (value.isValid() && value.toString() == text && isShown(item)) {
+            found.push_back(item);
+        }
+    }
+    return found;
+}
+
+QQuickItem* ViewHarness::itemWithText(const QString& text) const {
+    const std::vector<QQuickItem*> found = itemsWithText(text);
+    return found.empty() ? nullptr : found.front();
+}
+
+QQuickItem* ViewHarness::symbol(const QString& name) const {
+    std::vector<QQuickItem*> all;
+    if (root_ != nullptr) {
+        collect(root_, all);
+    }
+    for (QQuickItem* item : all) {
+        if (item->property("name").toString() == name && isShown(item)) {
+            return item;
+        }
+    }
+    return nullptr;
+}
+
+QStringList ViewHarness::visibleTexts() const {
+    std::vector<QQuickItem*> all;
+    QStringList texts;
+    if (root_ != nullptr) {
+        collect(root_, all);
+    }
+    for (QQuickItem* item : all) {
+        // Text items only: symbols draw their glyph through `text` too, and say so by `name`.
+        if (item->inherits("QQuickText") && !item->property("name").isValid() && isShown(item)) {
+            texts.append(item->property("text").toString());
+        }
+    }
+    return texts;
+}
+
+QRectF ViewHarness::rectOf(const QQuickItem* item) const {
+    return item->mapRectToItem(root_, QRectF(0, 0, item->width(), item->height()));
+}
+
+} // namespace orlet::test
