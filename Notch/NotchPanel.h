@@ -3,13 +3,13 @@
 #include "Notch/NotchSurface.h"
 
 #include <QPointer>
+#include <QQuickItem>
 #include <QQuickView>
 
 namespace orlet {
 
 class NotchViewModel;
 class X11Display;
-class QQuickItem;
 
 // The transparent, frameless, never-focused window that shows one notch. On X11 it is left to
 // itself by the window manager (so it has no taskbar entry, sits on every workspace and above

@@ -1,0 +1,82 @@
+#include "Notch/NotchPanel.h"
+
+#include "NoLoginItem.h"
+#include "Notch/NotchViewModel.h"
+#include "Platform/DefaultsStore.h"
+#include "Platform/ManualClock.h"
+#include "Settings/AppSettings.h"
+#include "TemporaryDirectory.h"
+#include "ViewHarness.h"
+
+#include <QCoreApplication>
+#include <QLoggingCategory>
+#include <gtest/gtest.h>
+
+namespace orlet {
+namespace {
+
+using namespace std::chrono_literals;
+
+const NotchGeometry laptop{{0, 0, 1440, 900}, {190, 24}, false};
+
+// One panel on the offscreen platform, standing in for a desktop without a compositing manager.
+class NotchPanelShape : public testing::Test {
+protected:
+    NotchPanelShape() {
+        // The offscreen platform keeps the mask without drawing it, and says so each time.
+        QLoggingCategory::setFilterRules(QStringLiteral("qt.qpa.*=false"));
+        panel_.setCompositorRunning(false);
+        panel_.show();
+        settle();
+    }
+
+    void settle() {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+
+    // Frames of 16 ms until the body rests, recording the mask and the drawn body each frame.
+    void runAnimation(const std::function<void(QRect mask, QRect drawn)>& frame) {
+        for (int i = 0; i < 150; ++i) {
+            test::ManualAnimationDriver::shared().step(16);
+            settle();
+            frame(panel_.mask().boundingRect(), panel_.drawnBodyRect());
+        }
+    }
+
+    test::TemporaryDirectory directory_;
+    ManualClock clock_;
+    test::NoLoginItem loginItem_;
+    DefaultsStore store_{QString::fromStdString((directory_.path() / "defaults.json").string())};
+    AppSettings settings_{store_, loginItem_};
+    NotchViewModel model_{laptop, NotchViewModel::Environment{clock_, settings_, {}, {}, {}}};
+    NotchPanel panel_{model_, nullptr};
+};
+
+TEST_F(NotchPanelShape, WithoutACompositorTheWindowFollowsTheDrawnBodyThroughItsOvershoot) {
+    EXPECT_EQ(panel_.mask().boundingRect(), panel_.targetBodyRect());
+    model_.expand();
+    const QRect open = panel_.targetBodyRect();
+    int widest = 0;
+    runAnimation([&](QRect mask, QRect drawn) {
+        EXPECT_EQ(mask, drawn);
+        widest = std::max(widest, drawn.width());
+    });
+    // The spring overshoots the open size, and the window showed all of it.
+    EXPECT_GT(widest, open.width());
+    EXPECT_EQ(panel_.mask().boundingRect(), open);
+
+    model_.collapse();
+    runAnimation([&](QRect mask, QRect drawn) { EXPECT_EQ(mask, drawn); });
+    EXPECT_EQ(panel_.mask().boundingRect(), panel_.targetBodyRect());
+}
+
+TEST_F(NotchPanelShape, AStartingCompositorLiftsTheCutAndTakesClicksOnlyOnTheBody) {
+    panel_.setCompositorRunning(true);
+    EXPECT_TRUE(panel_.mask().isEmpty());
+    // The hit area is where the body is headed, with its ears.
+    EXPECT_EQ(panel_.targetBodyRect(), QRect((648 - 202) / 2, 0, 202, 24));
+}
+
+} // namespace
+} // namespace orlet
