@@ -36,7 +36,11 @@ packages=(
     tzdata
     # the wallpaper accent: GNOME's background setting read through GSettings, and its schemas
     libglib2.0-dev gsettings-desktop-schemas
+    # the symbol font: its static faces are made from the variable font with fontTools
+    python3-fonttools python3-brotli
 )
+# The symbol font comes from the npm registry; any npm will do, Debian's when there is none.
+command -v npm >/dev/null || packages+=(npm)
 
 missing=()
 for package in "${packages[@]}"; do
