@@ -2,6 +2,7 @@
 
 #include "Platform/DesktopEntries.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QQuickView>
 #include <fstream>
@@ -55,6 +56,7 @@ void ApprovalDialog::showNext() {
         if (window_) {
             window_->hide();
         }
+        QCoreApplication::instance()->removeEventFilter(this);
         return;
     }
     const Request& request = questions_.front().request;
@@ -74,14 +76,27 @@ void ApprovalDialog::showNext() {
         // Closing the window declines, like Escape.
         window_->installEventFilter(this);
     }
+    // Sees the application's quit while a question is up (see eventFilter).
+    QCoreApplication::instance()->installEventFilter(this);
     window_->show();
     window_->raise();
     window_->requestActivate();
 }
 
 bool ApprovalDialog::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == window_.get() && event->type() == QEvent::Close) {
+    if (event->type() == QEvent::Quit && watched == QCoreApplication::instance()) {
+        // Quitting closes every window first: that close is nobody's answer and must go
+        // through. Should something else refuse the quit, the next close is the user's again.
+        quitting_ = true;
+        QMetaObject::invokeMethod(
+            this, [this] { quitting_ = false; }, Qt::QueuedConnection);
+    } else if (watched == window_.get() && event->type() == QEvent::Close && !quitting_) {
         choose(false);
+        if (!questions_.empty()) {
+            // The next question is on the window already: keep it up.
+            event->ignore();
+            return true;
+        }
     }
     return QObject::eventFilter(watched, event);
 }

@@ -26,7 +26,8 @@ public:
 
     void ask(const Request& request, std::function<void(bool allowed)> answer) override;
 
-    // From the window: the user chose (Escape and closing the window mean "Don't Allow").
+    // From the window: the user chose (Escape and closing the window mean "Don't Allow"; a
+    // close while the application quits answers nothing).
     Q_INVOKABLE void choose(bool allowed);
 
     QString message() const;
@@ -54,6 +55,7 @@ private:
 
     std::deque<Question> questions_;
     QString iconName_;
+    bool quitting_ = false;
     std::unique_ptr<QQuickView> window_;
 };
 

@@ -7,6 +7,7 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTest>
+#include <QTimer>
 #include <fstream>
 #include <gtest/gtest.h>
 
@@ -57,6 +58,46 @@ TEST(ApprovalDialog, AsksOneApplicationAtATimeAndTakesEachAnswerOnce) {
     shownDialog()->close();
     ASSERT_EQ(answers.size(), 3u);
     EXPECT_EQ(answers.back(), std::make_pair(QString("Editor"), false)) << "closing declines";
+}
+
+// Closing the window answers only the question it shows; the ones behind it still get asked.
+TEST(ApprovalDialog, ClosingTheWindowDeclinesOneQuestionAndShowsTheNext) {
+    ApprovalDialog dialog;
+    std::vector<std::pair<QString, bool>> answers;
+    dialog.ask(request("Terminal"),
+               [&](bool allowed) { answers.emplace_back("Terminal", allowed); });
+    dialog.ask(request("Code"), [&](bool allowed) { answers.emplace_back("Code", allowed); });
+    QQuickView* view = shownDialog();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+
+    EXPECT_FALSE(view->close()) << "a question still waits";
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers.back(), std::make_pair(QString("Terminal"), false));
+    ASSERT_EQ(shownDialog(), view);
+    EXPECT_EQ(dialog.message(), "Allow \u201cCode\u201d to show activities in the notch?");
+
+    QTest::keyClick(view, Qt::Key_Return);
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_EQ(answers.back(), std::make_pair(QString("Code"), true));
+    EXPECT_EQ(shownDialog(), nullptr);
+}
+
+// Quitting closes every window; a waiting question must not hold the program open.
+TEST(ApprovalDialog, QuittingIsNotHeldUpByWaitingQuestions) {
+    ApprovalDialog dialog;
+    int answered = 0;
+    for (const char* name : {"Terminal", "Code", "Editor"}) {
+        dialog.ask(request(name), [&](bool) { ++answered; });
+    }
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(shownDialog()));
+
+    QTimer::singleShot(0, [] { QGuiApplication::quit(); });
+    QTimer failsafe;
+    failsafe.callOnTimeout([] { QCoreApplication::exit(1); });
+    failsafe.start(10000);
+    EXPECT_EQ(QGuiApplication::exec(), 0);
+    EXPECT_EQ(answered, 0) << "quitting is no answer";
 }
 
 TEST(ApprovalDialog, TakesTheIconOfTheDesktopEntry) {
