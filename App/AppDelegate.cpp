@@ -1,9 +1,10 @@
 #include "App/AppDelegate.h"
 
 #include "Activity/ActivityCenter.h"
-#include "Activity/ApprovalDialog.h"
 #include "Activity/SocketTransport.h"
+#include "Activity/views/ApprovalDialog.h"
 #include "App/Updates.h"
+#include "App/ViewEngine.h"
 #include "Awake/KeepAwake.h"
 #include "HUD/LinuxHUD.h"
 #include "Media/LyricsService.h"
@@ -35,7 +36,8 @@
 
 namespace orlet {
 
-AppDelegate::AppDelegate(QObject* parent) : QObject(parent) {
+AppDelegate::AppDelegate(QObject* parent)
+    : QObject(parent), engine_(std::make_unique<ViewEngine>()) {
     // Settings are loaded before anything starts.
     AppSettings::shared();
     // With the accent following the music, the colour is the artwork's tint.
@@ -70,7 +72,7 @@ NotchCoordinator& AppDelegate::coordinator() {
             *screens_,
             *pointer_,
             [this](NotchViewModel& model, const DisplayInfo&) -> std::unique_ptr<NotchSurface> {
-                auto panel = std::make_unique<NotchPanel>(model, x11_.get());
+                auto panel = std::make_unique<NotchPanel>(model, x11_.get(), *engine_);
                 connect(panel.get(), &QQuickWindow::frameSwapped, this, [this] {
                     if (!reportedFirstFrame_) {
                         reportedFirstFrame_ = true;
@@ -121,7 +123,7 @@ NotchCoordinator& AppDelegate::coordinator() {
 
 ActivityCenter& AppDelegate::activityCenter() {
     if (!activityCenter_) {
-        approval_ = std::make_unique<ApprovalDialog>();
+        approval_ = std::make_unique<ApprovalDialog>(*engine_);
         activityCenter_ = std::make_unique<ActivityCenter>(ActivityCenter::Environment{
             Clock::shared(),
             DefaultsStore::shared(),

@@ -14,6 +14,7 @@ class LinuxHUD;
 class NotchCoordinator;
 class QtLocationSource;
 class QtScreenSource;
+class ViewEngine;
 class WeatherAPI;
 class WeatherService;
 class X11Display;
@@ -42,6 +43,8 @@ signals:
     void firstFrame();
 
 private:
+    // Every window's views live on this one engine; it goes last.
+    std::unique_ptr<ViewEngine> engine_;
     std::unique_ptr<X11Display> x11_;
     std::unique_ptr<QtScreenSource> screens_;
     std::unique_ptr<X11PointerSource> pointer_;

@@ -24,7 +24,8 @@ QRect devicePixels(const QRectF& rect, qreal ratio) {
 
 } // namespace
 
-NotchPanel::NotchPanel(NotchViewModel& model, X11Display* x11) : model_(model), x11_(x11) {
+NotchPanel::NotchPanel(NotchViewModel& model, X11Display* x11, QQmlEngine& engine)
+    : QQuickView(&engine, nullptr), model_(model), x11_(x11) {
     setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
              Qt::X11BypassWindowManagerHint | Qt::WindowDoesNotAcceptFocus |
              Qt::NoDropShadowWindowHint);

@@ -19,7 +19,8 @@ class NotchPanel : public QQuickView, public NotchSurface {
     Q_OBJECT
 
 public:
-    NotchPanel(NotchViewModel& model, X11Display* x11);
+    // The view lives on `engine`, the application's one.
+    NotchPanel(NotchViewModel& model, X11Display* x11, QQmlEngine& engine);
     ~NotchPanel() override;
 
     void setFrame(const Rect& frame) override;

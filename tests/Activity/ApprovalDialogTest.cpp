@@ -1,9 +1,10 @@
-#include "Activity/ApprovalDialog.h"
+#include "Activity/views/ApprovalDialog.h"
 
 #include "QtTestSupport.h"
 #include "TemporaryDirectory.h"
 
 #include <QGuiApplication>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTest>
@@ -30,7 +31,9 @@ QQuickView* shownDialog() {
 
 // The real dialog on the offscreen platform, answered with the keyboard and the window's close.
 TEST(ApprovalDialog, AsksOneApplicationAtATimeAndTakesEachAnswerOnce) {
-    ApprovalDialog dialog;
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    ApprovalDialog dialog(engine);
     std::vector<std::pair<QString, bool>> answers;
     dialog.ask(request("Terminal"),
                [&](bool allowed) { answers.emplace_back("Terminal", allowed); });
@@ -62,7 +65,9 @@ TEST(ApprovalDialog, AsksOneApplicationAtATimeAndTakesEachAnswerOnce) {
 
 // Closing the window answers only the question it shows; the ones behind it still get asked.
 TEST(ApprovalDialog, ClosingTheWindowDeclinesOneQuestionAndShowsTheNext) {
-    ApprovalDialog dialog;
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    ApprovalDialog dialog(engine);
     std::vector<std::pair<QString, bool>> answers;
     dialog.ask(request("Terminal"),
                [&](bool allowed) { answers.emplace_back("Terminal", allowed); });
@@ -85,7 +90,9 @@ TEST(ApprovalDialog, ClosingTheWindowDeclinesOneQuestionAndShowsTheNext) {
 
 // Quitting closes every window; a waiting question must not hold the program open.
 TEST(ApprovalDialog, QuittingIsNotHeldUpByWaitingQuestions) {
-    ApprovalDialog dialog;
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    ApprovalDialog dialog(engine);
     int answered = 0;
     for (const char* name : {"Terminal", "Code", "Editor"}) {
         dialog.ask(request(name), [&](bool) { ++answered; });

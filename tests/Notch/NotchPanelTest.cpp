@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
+#include <QQmlEngine>
 #include <gtest/gtest.h>
 
 namespace orlet {
@@ -50,7 +51,8 @@ protected:
     DefaultsStore store_{QString::fromStdString((directory_.path() / "defaults.json").string())};
     AppSettings settings_{store_, loginItem_};
     NotchViewModel model_{laptop, NotchViewModel::Environment{clock_, settings_, {}, {}, {}}};
-    NotchPanel panel_{model_, nullptr};
+    QQmlEngine engine_;
+    NotchPanel panel_{model_, nullptr, engine_};
 };
 
 TEST_F(NotchPanelShape, WithoutACompositorTheWindowFollowsTheDrawnBodyThroughItsOvershoot) {

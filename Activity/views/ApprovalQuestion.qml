@@ -1,9 +1,10 @@
 import QtQuick
+import Orlet.Activity
 
 // Asks once whether an application may show activities in the notch.
 Rectangle {
     id: root
-    required property var dialog
+    required property ApprovalDialog dialog
     width: 440
     height: content.implicitHeight + 40
     color: "#f6f6f6"

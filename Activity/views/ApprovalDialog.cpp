@@ -1,4 +1,4 @@
-#include "Activity/ApprovalDialog.h"
+#include "Activity/views/ApprovalDialog.h"
 
 #include "Platform/DesktopEntries.h"
 
@@ -10,7 +10,8 @@
 
 namespace orlet {
 
-ApprovalDialog::ApprovalDialog(QObject* parent) : QObject(parent) {}
+ApprovalDialog::ApprovalDialog(QQmlEngine& engine, QObject* parent)
+    : QObject(parent), engine_(engine) {}
 
 std::optional<QString> ApprovalDialog::iconOf(const std::string& desktopEntryPath) {
     std::ifstream file(desktopEntryPath);
@@ -66,13 +67,13 @@ void ApprovalDialog::showNext() {
     }
     emit requestChanged();
     if (!window_) {
-        window_ = std::make_unique<QQuickView>();
+        window_ = std::make_unique<QQuickView>(&engine_, nullptr);
         window_->setTitle(QStringLiteral("Orlet"));
         window_->setFlags(Qt::Dialog | Qt::WindowStaysOnTopHint);
         window_->setModality(Qt::ApplicationModal);
         window_->setResizeMode(QQuickView::SizeViewToRootObject);
         window_->setInitialProperties({{QStringLiteral("dialog"), QVariant::fromValue(this)}});
-        window_->setSource(QUrl(QStringLiteral("qrc:/orlet/ApprovalDialog.qml")));
+        window_->setSource(QUrl(QStringLiteral("qrc:/qt/qml/Orlet/Activity/ApprovalQuestion.qml")));
         // Closing the window declines, like Escape.
         window_->installEventFilter(this);
     }

@@ -3,9 +3,11 @@
 #include "Activity/ApprovalPrompt.h"
 
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 #include <deque>
 #include <memory>
 
+class QQmlEngine;
 class QQuickView;
 
 namespace orlet {
@@ -14,6 +16,8 @@ namespace orlet {
 // event loop keeps running: the notch and the socket stay alive while it waits.
 class ApprovalDialog : public QObject, public ApprovalPrompt {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Given by the application")
     Q_PROPERTY(QString message READ message NOTIFY requestChanged)
     Q_PROPERTY(QString informative READ informative NOTIFY requestChanged)
     Q_PROPERTY(QString allowTitle READ allowTitle NOTIFY requestChanged)
@@ -21,7 +25,8 @@ class ApprovalDialog : public QObject, public ApprovalPrompt {
     Q_PROPERTY(QString iconName READ iconName NOTIFY requestChanged) ///< theme icon, "" for none
 
 public:
-    explicit ApprovalDialog(QObject* parent = nullptr);
+    // The window is a view on `engine`.
+    explicit ApprovalDialog(QQmlEngine& engine, QObject* parent = nullptr);
     ~ApprovalDialog() override;
 
     void ask(const Request& request, std::function<void(bool allowed)> answer) override;
@@ -56,6 +61,7 @@ private:
     std::deque<Question> questions_;
     QString iconName_;
     bool quitting_ = false;
+    QQmlEngine& engine_;
     std::unique_ptr<QQuickView> window_;
 };
 

@@ -1,0 +1,13 @@
+#include "App/ViewEngine.h"
+
+#include "Style/views/ImageProvider.h"
+
+namespace orlet {
+
+ViewEngine::ViewEngine(QObject* parent) : QQmlEngine(parent), images_(new ImageProvider) {
+    // The static view modules live in the resources under this prefix.
+    addImportPath(QStringLiteral("qrc:/qt/qml"));
+    addImageProvider(QString::fromLatin1(ImageProvider::name), images_);
+}
+
+} // namespace orlet
