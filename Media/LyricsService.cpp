@@ -109,8 +109,15 @@ void LyricsService::currentInfoChanged() {
 }
 
 void LyricsService::setState(State state) {
+    if (state == state_) {
+        return;
+    }
+    const bool sameCase = state.kind() == state_.kind();
     state_ = std::move(state);
-    emit stateChanged();
+    if (!sameCase) {
+        emit stateChanged();
+    }
+    refreshCurrentLine();
     refreshShowsOnNotch();
 }
 
@@ -118,6 +125,41 @@ void LyricsService::setLineIndex(std::optional<std::size_t> index) {
     if (index != lineIndex_) {
         lineIndex_ = index;
         emit lineIndexChanged();
+    }
+    refreshCurrentLine();
+}
+
+LyricsService::StateKind LyricsService::stateKind() const {
+    switch (state_.kind()) {
+    case State::Case::synced:
+        return StateKind::Synced;
+    case State::Case::off:
+        return StateKind::Off;
+    case State::Case::loading:
+        return StateKind::Loading;
+    case State::Case::notFound:
+        return StateKind::NotFound;
+    case State::Case::unsynced:
+        return StateKind::Unsynced;
+    case State::Case::failed:
+        return StateKind::Failed;
+    }
+    return StateKind::Off;
+}
+
+QString LyricsService::currentLine() const {
+    const std::vector<LyricLine>& lines = state_.lines();
+    if (!lineIndex_ || *lineIndex_ >= lines.size()) {
+        return {};
+    }
+    return QString::fromStdString(lines[*lineIndex_].text);
+}
+
+void LyricsService::refreshCurrentLine() {
+    const QString line = currentLine();
+    if (line != currentLine_) {
+        currentLine_ = line;
+        emit currentLineChanged();
     }
 }
 

@@ -6,6 +6,7 @@
 #include "Platform/Clock.h"
 
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -21,9 +22,12 @@ class DefaultsStore;
 // thread only.
 class LyricsService : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("One service, made by the application")
     // clang-format off
-    Q_PROPERTY(orlet::LyricsState state READ state NOTIFY stateChanged) ///< off until enabled
+    Q_PROPERTY(StateKind state READ stateKind NOTIFY stateChanged) ///< Off until enabled
     Q_PROPERTY(int lineIndex READ lineIndexValue NOTIFY lineIndexChanged) ///< the current synced line, -1 for none
+    Q_PROPERTY(QString currentLine READ currentLine NOTIFY currentLineChanged) ///< the text of the current synced line; "" for none
     Q_PROPERTY(bool isEnabled READ isEnabled WRITE setEnabled NOTIFY isEnabledChanged) ///< stored under "lyrics.enabled", false when absent
     Q_PROPERTY(bool showsOnNotch READ showsOnNotch NOTIFY showsOnNotchChanged) ///< enabled, synced, and the shown info is playing
     // clang-format on
@@ -31,6 +35,10 @@ class LyricsService : public QObject {
 public:
     using State = LyricsState;
     using InfoSource = std::function<std::optional<NowPlayingInfo>()>;
+
+    // The state's case as the views spell it.
+    enum class StateKind { Off, Loading, Synced, NotFound, Unsynced, Failed };
+    Q_ENUM(StateKind)
 
     struct Environment {
         Clock& clock;
@@ -57,6 +65,8 @@ public:
     const State& state() const { return state_; }
     std::optional<std::size_t> lineIndex() const { return lineIndex_; }
     int lineIndexValue() const { return lineIndex_ ? static_cast<int>(*lineIndex_) : -1; }
+    StateKind stateKind() const;
+    QString currentLine() const;
     bool isEnabled() const { return isEnabled_; }
     void setEnabled(bool enabled);
     bool showsOnNotch() const;
@@ -68,6 +78,7 @@ public:
 signals:
     void stateChanged();
     void lineIndexChanged();
+    void currentLineChanged();
     void isEnabledChanged();
     void showsOnNotchChanged();
 
@@ -80,11 +91,13 @@ private:
     void resync();
     void lineFired();
     void refreshShowsOnNotch();
+    void refreshCurrentLine();
 
     Environment env_;
     std::unique_ptr<LyricsFetcher> ownedFetcher_; // the shared instance's client
     State state_ = State::off();
     std::optional<std::size_t> lineIndex_;
+    QString currentLine_;
     bool isEnabled_ = false;
     bool showsOnNotch_ = false;
     std::optional<std::string> currentKey_;

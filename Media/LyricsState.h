@@ -4,7 +4,6 @@
 
 #include <QMetaType>
 #include <QObject>
-#include <QStringList>
 #include <vector>
 
 namespace orlet {
@@ -13,8 +12,6 @@ namespace orlet {
 // and for synced the same lines".
 class LyricsState {
     Q_GADGET
-    Q_PROPERTY(Case kind READ kind)
-    Q_PROPERTY(QStringList texts READ texts) ///< the synced lines' texts, in order
 
 public:
     enum class Case { synced, off, loading, notFound, unsynced, failed };
@@ -33,7 +30,6 @@ public:
     Case kind() const { return kind_; }
     bool isSynced() const { return kind_ == Case::synced; }
     const std::vector<LyricLine>& lines() const { return lines_; }
-    QStringList texts() const;
 
     bool operator==(const LyricsState&) const = default;
 

@@ -451,51 +451,20 @@ void NowPlayingService::seek(double seconds) {
 
 // Observable state -------------------------------------------------------------------------------
 
-QString NowPlayingService::statusName() const {
+NowPlayingService::StatusKind NowPlayingService::statusKind() const {
     switch (status_.kind) {
     case Status::Kind::unavailable:
-        return QStringLiteral("unavailable");
+        return StatusKind::Unavailable;
     case Status::Kind::stopped:
-        return QStringLiteral("stopped");
+        return StatusKind::Stopped;
     case Status::Kind::running:
-        return QStringLiteral("running");
+        return StatusKind::Running;
     }
-    return {};
+    return StatusKind::Stopped;
 }
 
-QVariantMap NowPlayingService::infoMap() const {
-    if (!info_) {
-        return {};
-    }
-    const auto optionalText = [](const std::optional<std::string>& text) {
-        return text ? QVariant(QString::fromStdString(*text)) : QVariant();
-    };
-    const auto optionalNumber = [](const std::optional<double>& number) {
-        return number ? QVariant(*number) : QVariant();
-    };
-    QVariantMap map;
-    map.insert(QStringLiteral("title"), QString::fromStdString(info_->title));
-    map.insert(QStringLiteral("artist"), optionalText(info_->artist));
-    map.insert(QStringLiteral("album"), optionalText(info_->album));
-    map.insert(QStringLiteral("duration"), optionalNumber(info_->duration));
-    map.insert(QStringLiteral("elapsed"), optionalNumber(info_->elapsed));
-    map.insert(QStringLiteral("timestamp"),
-               info_->timestamp ? QVariant(static_cast<double>(
-                                      std::chrono::duration_cast<std::chrono::milliseconds>(
-                                          info_->timestamp->time_since_epoch())
-                                          .count()))
-                                : QVariant());
-    map.insert(QStringLiteral("rate"), info_->rate);
-    map.insert(QStringLiteral("isPlaying"), info_->isPlaying);
-    map.insert(QStringLiteral("appBundleID"), optionalText(info_->appBundleID));
-    map.insert(QStringLiteral("artworkID"), optionalText(info_->artworkID));
-    return map;
-}
-
-QVariant NowPlayingService::currentPosition() const {
-    const std::optional<double> position =
-        info_ ? info_->position(env_.clock.date()) : std::nullopt;
-    return position ? QVariant(*position) : QVariant();
+double NowPlayingService::currentPosition() const {
+    return info_ ? info_->position(env_.clock.date()).value_or(0) : 0;
 }
 
 void NowPlayingService::setStatus(Status status) {
@@ -522,8 +491,12 @@ void NowPlayingService::setArtwork(std::optional<QImage> artwork) {
     if (key(artwork) == key(artwork_)) {
         return;
     }
+    // The same picture decoded again is no change for the views.
+    const bool samePicture = artwork && artwork_ && *artwork == *artwork_;
     artwork_ = std::move(artwork);
-    emit artworkChanged();
+    if (!samePicture) {
+        emit artworkChanged();
+    }
 }
 
 void NowPlayingService::setTint(std::optional<QColor> tint) {

@@ -6,6 +6,7 @@
 #include "Media/NativePlayerState.h"
 #include "Media/NativePlayers.h"
 #include "Media/NowPlayingInfo.h"
+#include "Media/NowPlayingTrack.h"
 #include "Platform/Clock.h"
 #include "Platform/DesktopEntries.h"
 
@@ -14,7 +15,7 @@
 #include <QImage>
 #include <QObject>
 #include <QString>
-#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
 #include <functional>
 #include <map>
 #include <memory>
@@ -32,14 +33,19 @@ struct HelperMessage;
 // players, prefers one of the two, and adds artwork, tint and the playing application.
 class NowPlayingService : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QString status READ statusName NOTIFY statusChanged)
-    Q_PROPERTY(QString statusText READ statusText NOTIFY statusChanged)
-    Q_PROPERTY(QVariantMap info READ infoMap NOTIFY infoChanged)
-    Q_PROPERTY(QImage artwork READ artworkImage NOTIFY artworkChanged)
-    Q_PROPERTY(QColor tint READ tintColor NOTIFY tintChanged)
-    Q_PROPERTY(QString appIcon READ appIconName NOTIFY appIconChanged)
-    Q_PROPERTY(QString appName READ appNameText NOTIFY appNameChanged)
-    Q_PROPERTY(QString nativeSource READ nativeSourceText NOTIFY nativeSourceChanged)
+    QML_ELEMENT
+    QML_UNCREATABLE("One service, made by the application")
+    // clang-format off
+    Q_PROPERTY(StatusKind status READ statusKind NOTIFY statusChanged) ///< Stopped until the helper says it is ready
+    Q_PROPERTY(QString statusText READ statusText NOTIFY statusChanged) ///< why media is unavailable; "" unless Unavailable
+    Q_PROPERTY(orlet::NowPlayingTrack info READ track NOTIFY infoChanged) ///< what is shown; not present when nothing is
+    Q_PROPERTY(QImage artwork READ artworkImage NOTIFY artworkChanged) ///< the shown track's cover; a null image without one
+    Q_PROPERTY(QColor tint READ tintColor NOTIFY tintChanged) ///< the artwork's vivid colour; invalid without one
+    Q_PROPERTY(QColor displayTint READ displayTint NOTIFY tintChanged) ///< the tint, white without one
+    Q_PROPERTY(QString appIcon READ appIconName NOTIFY appIconChanged) ///< icon name of the playing application; "" when unknown
+    Q_PROPERTY(QString appName READ appNameText NOTIFY appNameChanged) ///< name of the playing application; "" when unknown
+    Q_PROPERTY(QString nativeSource READ nativeSourceText NOTIFY nativeSourceChanged) ///< desktop id of the native player shown; "" while the helper's info is
+    // clang-format on
 
 public:
     struct Status {
@@ -52,6 +58,10 @@ public:
         static Status running() { return {Kind::running, {}}; }
         bool operator==(const Status&) const = default;
     };
+
+    // The status as the views spell it.
+    enum class StatusKind { Stopped, Running, Unavailable };
+    Q_ENUM(StatusKind)
 
     // The user-facing texts of the helper's failures.
     static constexpr const char* notBundledText = "Helper not bundled (run via make run)";
@@ -100,8 +110,8 @@ public:
     Q_INVOKABLE void sendCommand(const QString& word);
     Q_INVOKABLE void seekTo(double seconds) { seek(seconds); }
     Q_INVOKABLE void refresh() { write("refresh"); }
-    // The position now, or undefined.
-    Q_INVOKABLE QVariant currentPosition() const;
+    // The shown track's position now, in seconds; 0 when unknown.
+    Q_INVOKABLE double currentPosition() const;
 
     const Status& status() const { return status_; }
     const std::optional<NowPlayingInfo>& info() const { return info_; }
@@ -111,11 +121,12 @@ public:
     const std::optional<QString>& appName() const { return appName_; }
     const std::optional<std::string>& nativeSource() const { return nativeSource_; }
 
-    QString statusName() const;
+    StatusKind statusKind() const;
     QString statusText() const { return QString::fromStdString(status_.text); }
-    QVariantMap infoMap() const;
+    NowPlayingTrack track() const { return NowPlayingTrack(info_); }
     QImage artworkImage() const { return artwork_.value_or(QImage()); }
     QColor tintColor() const { return tint_.value_or(QColor()); }
+    QColor displayTint() const { return tint_.value_or(QColor(Qt::white)); }
     QString appIconName() const { return appIcon_.value_or(QString()); }
     QString appNameText() const { return appName_.value_or(QString()); }
     QString nativeSourceText() const { return QString::fromStdString(nativeSource_.value_or("")); }

@@ -6,6 +6,8 @@
 #include "MediaFakes.h"
 #include "Platform/DefaultsStore.h"
 #include "Platform/ManualClock.h"
+#include "PropertyWatch.h"
+#include "QmlEnums.h"
 #include "QtTestSupport.h"
 #include "TemporaryDirectory.h"
 #include "TestNames.h"
@@ -356,7 +358,8 @@ TEST_F(LyricsServiceTest, ShowsOnTheNotchWhileSyncedAndPlaying) {
     fetcher.answer(0, threeLines);
     EXPECT_TRUE(lyrics.property("showsOnNotch").toBool());
     EXPECT_EQ(shows.count(), 1);
-    EXPECT_EQ(lyrics.property("state").value<LyricsState>().kind(), Case::synced);
+    EXPECT_EQ(lyrics.property("state").value<LyricsService::StateKind>(),
+              LyricsService::StateKind::Synced);
     EXPECT_EQ(lyrics.property("lineIndex").toInt(), -1);
 
     current->isPlaying = false;
@@ -402,6 +405,82 @@ TEST_F(LyricsServiceTest, FollowsTheNowPlayingService) {
     EXPECT_FALSE(lyrics.showsOnNotch());
     EXPECT_EQ(lyrics.state(), LyricsState::loading());
     EXPECT_EQ(fetcher.calls.size(), 1u);
+}
+
+// What the views bind to ------------------------------------------------------------------------
+
+TEST_F(LyricsServiceTest, PropertiesNotifyExactlyWhenTheirValueChanges) {
+    LyricsService& lyrics = make();
+    test::PropertyWatch watch(lyrics);
+    const auto play = [&](NowPlayingInfo info) {
+        current = info;
+        lyrics.update(info);
+    };
+    const LyricsState sameTwice = LyricsState::synced({{10, "la"}, {20, "la"}});
+    const struct {
+        const char* sentence;
+        std::function<void()> action;
+        std::vector<std::string> changed;
+    } steps[] = {
+        {"a track starts", [&] { play(track("A")); }, {"state"}},
+        {"its synced lyrics arrive",
+         [&] { fetcher.answer(0, threeLines); },
+         {"showsOnNotch", "state"}},
+        {"the first line is due", [&] { clock.advance(10s); }, {"currentLine", "lineIndex"}},
+        {"the next line is due", [&] { clock.advance(10s); }, {"currentLine", "lineIndex"}},
+        {"the same track again", [&] { play(track("A", 20)); }, {}},
+        {"another track is looked up",
+         [&] { play(track("B", 12)); },
+         {"currentLine", "lineIndex", "showsOnNotch", "state"}},
+        {"its lyrics start inside the first line",
+         [&] { fetcher.answer(1, sameTwice); },
+         {"currentLine", "lineIndex", "showsOnNotch", "state"}},
+        {"a line with the same words moves only the index",
+         [&] { clock.advance(8s); },
+         {"lineIndex"}},
+        {"turned off",
+         [&] { lyrics.setEnabled(false); },
+         {"currentLine", "isEnabled", "lineIndex", "showsOnNotch", "state"}},
+        {"turned off again", [&] { lyrics.setEnabled(false); }, {}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.sentence);
+        step.action();
+        const test::PropertyWatch::Step seen = watch.step();
+        EXPECT_EQ(seen.changed, step.changed);
+        EXPECT_EQ(seen.faults, std::vector<std::string>{});
+    }
+}
+
+TEST(LyricsServiceStates, EveryCaseHasAKeyQmlCanRead) {
+    using Kind = LyricsService::StateKind;
+    EXPECT_TRUE(test::lowerCaseKeys<Kind>().empty());
+    const std::pair<LyricsState, const char*> table[] = {
+        {LyricsState::off(), "Off"},
+        {LyricsState::loading(), "Loading"},
+        {threeLines, "Synced"},
+        {LyricsState::notFound(), "NotFound"},
+        {LyricsState::unsynced(), "Unsynced"},
+        {LyricsState::failed(), "Failed"},
+    };
+    for (const auto& [state, key] : table) {
+        ManualClock clock;
+        test::TemporaryDirectory directory;
+        DefaultsStore defaults(QString::fromStdString((directory.path() / "d.json").string()));
+        defaults.set("lyrics.enabled", true);
+        FakeFetcher fetcher;
+        NowPlayingInfo info;
+        info.title = "A";
+        LyricsService lyrics({clock, defaults, fetcher, {}});
+        lyrics.update(info);
+        if (!fetcher.calls.empty() && state != LyricsState::loading()) {
+            fetcher.answer(0, state);
+        }
+        if (state == LyricsState::off()) {
+            lyrics.setEnabled(false);
+        }
+        EXPECT_EQ(test::qmlKey(lyrics.stateKind()), key);
+    }
 }
 
 } // namespace

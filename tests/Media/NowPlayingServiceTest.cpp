@@ -3,6 +3,8 @@
 #include "MediaFakes.h"
 #include "MediaPrinters.h"
 #include "Platform/ManualClock.h"
+#include "PropertyWatch.h"
+#include "QmlEnums.h"
 #include "QtTestSupport.h"
 #include "TestNames.h"
 
@@ -150,7 +152,7 @@ TEST_P(NowPlayingServiceErrors, ShowTheHelpersText) {
     h.startRunning();
     h.say(std::string(GetParam().line) + "\n");
     EXPECT_EQ(h.service->status(), Status::unavailable(GetParam().text));
-    EXPECT_EQ(h.service->statusName(), "unavailable");
+    EXPECT_EQ(test::qmlKey(h.service->statusKind()), "Unavailable");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -602,6 +604,106 @@ TEST(NowPlayingServiceCommands, ASeekToNoNumberIsIgnored) {
     h.startRunning();
     h.service->seek(std::nan(""));
     EXPECT_EQ(h.input(), "");
+}
+
+// What the views bind to
+// -------------------------------------------------------------------------------
+
+struct PropertyStep {
+    const char* sentence;
+    std::function<void(Harness&)> action;
+    std::vector<std::string> changed;
+};
+
+// One session, step by step: each property's signal fires exactly when its value changes.
+TEST(NowPlayingServiceProperties, NotifyExactlyWhenTheirValueChanges) {
+    Harness h;
+    h.apps["firefox"] = DesktopEntry{"firefox", "/usr/share/applications/firefox.desktop",
+                                     "Firefox", "firefox-esr"};
+    test::PropertyWatch watch(*h.service);
+    const std::string firefoxRed =
+        R"(,"bundleID":"firefox")" + withArtwork("1-a", png(Qt::red)) + R"(,"elapsed":3)";
+    const PropertyStep steps[] = {
+        {"the helper says it is ready", [](Harness& h) { h.startRunning(); }, {"status"}},
+        {"a track with artwork from a browser",
+         [&](Harness& h) { h.say(nowPlaying("One", true, firefoxRed)); },
+         {"appIcon", "appName", "artwork", "info"}},
+        {"the tint is computed", [](Harness& h) { h.tasks->finishAll(); }, {"displayTint", "tint"}},
+        {"the same line again",
+         [&](Harness& h) { h.say(nowPlaying("One", true, firefoxRed)); },
+         {}},
+        {"the track pauses",
+         [&](Harness& h) { h.say(nowPlaying("One", false, firefoxRed)); },
+         {"info"}},
+        {"a native player starts playing",
+         [](Harness& h) { h.native(PlayerState::playing, "Song", 10); },
+         {"appIcon", "appName", "artwork", "displayTint", "info", "nativeSource", "tint"}},
+        {"the native player stops",
+         [](Harness& h) { h.native(PlayerState::stopped, "Song"); },
+         {"appIcon", "appName", "artwork", "displayTint", "info", "nativeSource", "tint"}},
+        {"the helper reports an error",
+         [](Harness& h) {
+             h.say(R"({"type":"error","message":"No bus"})"
+                   "\n");
+         },
+         {"status", "statusText"}},
+        {"another error text",
+         [](Harness& h) {
+             h.say(R"({"type":"error"})"
+                   "\n");
+         },
+         {"statusText"}},
+    };
+    for (const PropertyStep& step : steps) {
+        SCOPED_TRACE(step.sentence);
+        step.action(h);
+        const test::PropertyWatch::Step seen = watch.step();
+        EXPECT_EQ(seen.changed, step.changed);
+        EXPECT_EQ(seen.faults, std::vector<std::string>{});
+    }
+}
+
+TEST(NowPlayingServiceProperties, StatusAndTrackAsTheViewsReadThem) {
+    Harness h;
+    EXPECT_TRUE(test::lowerCaseKeys<NowPlayingService::StatusKind>().empty());
+    EXPECT_EQ(test::qmlKey(h.service->statusKind()), "Stopped");
+    EXPECT_FALSE(h.service->track().isPresent());
+    EXPECT_EQ(h.service->track().title(), "");
+    EXPECT_EQ(h.service->currentPosition(), 0);
+    EXPECT_EQ(h.service->displayTint(), QColor(Qt::white));
+
+    h.startRunning();
+    EXPECT_EQ(test::qmlKey(h.service->statusKind()), "Running");
+    h.say(nowPlaying("One", true, R"(,"artist":"Ana","album":"Blue","duration":200,"elapsed":3)"));
+    const NowPlayingTrack track = h.service->property("info").value<NowPlayingTrack>();
+    EXPECT_TRUE(track.isPresent());
+    EXPECT_EQ(track.title(), "One");
+    EXPECT_EQ(track.byline(), "Ana \u00b7 Blue");
+    EXPECT_EQ(track.duration(), 200);
+    EXPECT_TRUE(track.isPlaying());
+    h.service->seek(3);
+    h.clock.advance(2s);
+    EXPECT_DOUBLE_EQ(h.service->currentPosition(), 5);
+}
+
+TEST(NowPlayingServiceProperties, TheBylineJoinsWhatIsKnown) {
+    const struct {
+        std::optional<std::string> artist;
+        std::optional<std::string> album;
+        const char* byline;
+    } table[] = {
+        {"Ana", "Blue", "Ana \u00b7 Blue"}, {"Ana", std::nullopt, "Ana"},
+        {std::nullopt, "Blue", "Blue"},     {"", "Blue", "Blue"},
+        {std::nullopt, std::nullopt, ""},
+    };
+    for (const auto& row : table) {
+        NowPlayingInfo info;
+        info.title = "One";
+        info.artist = row.artist;
+        info.album = row.album;
+        EXPECT_EQ(NowPlayingTrack(info).byline(), QString::fromUtf8(row.byline));
+    }
+    EXPECT_EQ(NowPlayingTrack(std::nullopt).byline(), "");
 }
 
 } // namespace
