@@ -48,6 +48,50 @@ double FocusTimer::remaining() const {
     return 0;
 }
 
+FocusTimer::StateKind FocusTimer::stateKind() const {
+    if (std::holds_alternative<Running>(state_)) {
+        return StateKind::Running;
+    }
+    if (std::holds_alternative<Paused>(state_)) {
+        return StateKind::Paused;
+    }
+    return StateKind::Idle;
+}
+
+qint64 FocusTimer::endMilliseconds() const {
+    const Running* running = std::get_if<Running>(&state_);
+    if (running == nullptr) {
+        return 0;
+    }
+    return std::chrono::duration_cast<std::chrono::milliseconds>(running->end.time_since_epoch())
+        .count();
+}
+
+double FocusTimer::duration() const {
+    if (const Running* running = std::get_if<Running>(&state_)) {
+        return running->total;
+    }
+    if (const Paused* paused = std::get_if<Paused>(&state_)) {
+        return paused->total;
+    }
+    return 0;
+}
+
+double FocusTimer::pausedRemaining() const {
+    const Paused* paused = std::get_if<Paused>(&state_);
+    return paused == nullptr ? 0 : paused->remaining;
+}
+
+QString FocusTimer::fixedText() const {
+    return std::holds_alternative<Running>(state_) ? QString() : format(pausedRemaining());
+}
+
+void FocusTimer::startPreset(int index) {
+    if (index >= 0 && index < static_cast<int>(presets().size())) {
+        start(presets()[static_cast<std::size_t>(index)]);
+    }
+}
+
 void FocusTimer::start(const Preset& preset) {
     setLabel(preset.label);
     run(preset.minutes * 60.0, preset.minutes * 60.0);

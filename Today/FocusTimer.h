@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 #include <array>
 #include <functional>
 #include <variant>
@@ -15,8 +16,22 @@ namespace orlet {
 // looks; the end plays a sound and pops a notice in the notch.
 class FocusTimer : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("One timer, made by the application")
+    // clang-format off
+    Q_PROPERTY(StateKind state READ stateKind NOTIFY stateChanged) ///< Idle until a session starts
+    Q_PROPERTY(QString label READ label NOTIFY labelChanged) ///< the session's name; "Timer" before the first
+    Q_PROPERTY(qint64 end READ endMilliseconds NOTIFY stateChanged) ///< milliseconds on the injected monotonic clock at which the run ends; 0 unless Running
+    Q_PROPERTY(double duration READ duration NOTIFY stateChanged) ///< seconds of the whole session, added minutes included; 0 while Idle
+    Q_PROPERTY(double pausedRemaining READ pausedRemaining NOTIFY stateChanged) ///< seconds left while Paused; 0 otherwise (a run counts down to `end`)
+    Q_PROPERTY(QString fixedText READ fixedText NOTIFY stateChanged) ///< what a still countdown shows: the paused remainder, 0:00 while Idle; "" while Running
+    // clang-format on
 
 public:
+    // The state's case as the views spell it.
+    enum class StateKind { Idle, Running, Paused };
+    Q_ENUM(StateKind)
+
     struct Running {
         // On the monotonic clock: setting the wall clock does not shorten a focus session.
         Clock::TimePoint end;
@@ -56,17 +71,25 @@ public:
     bool isIdle() const { return std::holds_alternative<Idle>(state_); }
 
     void start(const Preset& preset);
+    // The preset at `index` of presets(); other numbers start nothing.
+    Q_INVOKABLE void startPreset(int index);
     // N whole minutes labelled "Timer", as the URL command asks.
     void startMinutes(int minutes);
-    void pause();
-    void resume();
-    void stop();
-    void addMinute();
+    Q_INVOKABLE void pause();
+    Q_INVOKABLE void resume();
+    Q_INVOKABLE void stop();
+    Q_INVOKABLE void addMinute();
 
     // The remaining time as the notch shows it: 4:05, or 1:02:03 from an hour on.
-    static QString format(double seconds);
+    Q_INVOKABLE static QString format(double seconds);
     // Seconds left now (the paused remainder while paused, 0 while idle).
-    double remaining() const;
+    Q_INVOKABLE double remaining() const;
+
+    StateKind stateKind() const;
+    qint64 endMilliseconds() const;
+    double duration() const;
+    double pausedRemaining() const;
+    QString fixedText() const;
 
     // Set by the owner before use.
     std::function<void()> onChange;

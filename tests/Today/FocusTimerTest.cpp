@@ -2,6 +2,8 @@
 #include "Today/FocusTimer.h"
 
 #include "Platform/ManualClock.h"
+#include "PropertyWatch.h"
+#include "QmlEnums.h"
 #include "QtTestSupport.h"
 #include "TemporaryDirectory.h"
 #include "TestNames.h"
@@ -218,6 +220,68 @@ INSTANTIATE_TEST_SUITE_P(FocusTimer, Format,
                              {"hours minutes and seconds", 3 * 3600 + 62, "3:01:02"},
                          }),
                          test::SentenceName());
+
+// What the views bind to: one session, step by step.
+TEST_F(Timer, PropertiesNotifyExactlyWhenTheirValueChanges) {
+    test::PropertyWatch watch(timer_);
+    const struct {
+        const char* sentence;
+        std::function<void()> action;
+        std::vector<std::string> changed;
+        const char* state;
+        const char* fixedText;
+    } steps[] = {
+        {"a focus session starts",
+         [&] { timer_.startPreset(2); },
+         {"duration", "end", "fixedText", "label", "state"},
+         "Running",
+         ""},
+        {"the same session again at once", [&] { timer_.startPreset(2); }, {}, "Running", ""},
+        {"no preset at that place", [&] { timer_.startPreset(4); }, {}, "Running", ""},
+        {"time passes", [&] { clock_.advance(2min); }, {}, "Running", ""},
+        {"a pause",
+         [&] { timer_.pause(); },
+         {"end", "fixedText", "pausedRemaining", "state"},
+         "Paused",
+         "23:00"},
+        {"a second pause", [&] { timer_.pause(); }, {}, "Paused", "23:00"},
+        {"a minute added while paused",
+         [&] { timer_.addMinute(); },
+         {"duration", "fixedText", "pausedRemaining"},
+         "Paused",
+         "24:00"},
+        {"resumed",
+         [&] { timer_.resume(); },
+         {"end", "fixedText", "pausedRemaining", "state"},
+         "Running",
+         ""},
+        {"it runs out",
+         [&] { clock_.advance(24min); },
+         {"duration", "end", "fixedText", "state"},
+         "Idle",
+         "0:00"},
+        {"a stop while idle", [&] { timer_.stop(); }, {}, "Idle", "0:00"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.sentence);
+        step.action();
+        const test::PropertyWatch::Step seen = watch.step();
+        EXPECT_EQ(seen.changed, step.changed);
+        EXPECT_EQ(seen.faults, std::vector<std::string>{});
+        EXPECT_EQ(test::qmlKey(timer_.stateKind()), step.state);
+        EXPECT_EQ(timer_.fixedText(), QString::fromLatin1(step.fixedText));
+    }
+    EXPECT_TRUE(test::lowerCaseKeys<FocusTimer::StateKind>().empty());
+}
+
+TEST_F(Timer, TheEndIsOnTheInjectedClock) {
+    EXPECT_EQ(timer_.endMilliseconds(), 0);
+    timer_.startPreset(0);
+    const auto end =
+        std::chrono::duration_cast<std::chrono::milliseconds>(in(5min).time_since_epoch());
+    EXPECT_EQ(timer_.property("end").toLongLong(), end.count());
+    EXPECT_EQ(timer_.property("duration").toDouble(), 300);
+}
 
 TEST(ThemeSound, PlaysTheThemesCompleteSoundWhenThePlayerAndTheThemeExist) {
     test::TemporaryDirectory share;
