@@ -32,7 +32,7 @@ QDateTime qtDate(Clock::Date date, const QTimeZone& zone) {
 } // namespace
 
 CalendarService::CalendarService(Environment environment, QObject* parent)
-    : QObject(parent), env_(std::move(environment)) {}
+    : QObject(parent), env_(std::move(environment)), meetings_(new MeetingListModel(this)) {}
 
 CalendarService::~CalendarService() {
     if (observing_) {
@@ -63,6 +63,18 @@ CalendarService& CalendarService::shared() {
         return created;
     }();
     return *service;
+}
+
+CalendarService::AccessKind CalendarService::accessKind() const {
+    switch (access_) {
+    case Access::notDetermined:
+        return AccessKind::NotDetermined;
+    case Access::granted:
+        return AccessKind::Granted;
+    case Access::denied:
+        return AccessKind::Denied;
+    }
+    return AccessKind::NotDetermined;
 }
 
 QColor CalendarService::defaultColor() {
@@ -159,6 +171,7 @@ void CalendarService::reload() {
     }
     if (meetings != upcoming_) {
         upcoming_ = std::move(meetings);
+        meetings_->setRows(upcoming_);
         emit upcomingChanged();
     }
     if (access_ == Access::granted) {

@@ -3,12 +3,15 @@
 #include "HUD/TransientActivity.h"
 #include "Platform/Clock.h"
 #include "Today/CalendarStore.h"
+#include "Today/Meeting.h"
+#include "Today/MeetingListModel.h"
 
 #include <QColor>
 #include <QObject>
 #include <QSet>
 #include <QTimeZone>
 #include <QUrl>
+#include <QtQml/qqmlregistration.h>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -20,22 +23,22 @@ namespace orlet {
 // meeting, when one ends, and just after midnight.
 class CalendarService : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("One service, made by the application")
+    // clang-format off
+    Q_PROPERTY(AccessKind access READ accessKind NOTIFY accessChanged) ///< NotDetermined until the calendars were looked at
+    Q_PROPERTY(QString problem READ problem NOTIFY problemChanged) ///< why calendars could not be read; "" when all read
+    Q_PROPERTY(orlet::MeetingListModel* meetings READ meetings CONSTANT) ///< the next meetings of today, earliest first; empty without access
+    // clang-format on
 
 public:
     enum class Access { notDetermined, granted, denied };
 
-    struct Meeting {
-        // The event's identifier followed by its start in seconds since 1970, so each
-        // occurrence of a repeating event is distinct.
-        QString id;
-        QString title;
-        Clock::Date start;
-        Clock::Date end;
-        QColor color;
-        std::optional<QUrl> joinURL;
+    // Access as the views spell it.
+    enum class AccessKind { NotDetermined, Granted, Denied };
+    Q_ENUM(AccessKind)
 
-        bool operator==(const Meeting&) const = default;
-    };
+    using Meeting = orlet::Meeting;
 
     struct Environment {
         Clock& clock;
@@ -54,11 +57,13 @@ public:
     static CalendarService& shared();
 
     void start();
-    void requestAccess();
+    Q_INVOKABLE void requestAccess();
     void reload();
 
     Access access() const { return access_; }
+    AccessKind accessKind() const;
     const std::vector<Meeting>& upcoming() const { return upcoming_; }
+    MeetingListModel* meetings() const { return meetings_; }
     // Why calendars could not be read, for the user; empty when all read.
     QString problem() const { return problem_; }
     // When the service wakes next, if it waits.
@@ -88,6 +93,7 @@ private:
     Access access_ = Access::notDetermined;
     QString problem_;
     std::vector<Meeting> upcoming_;
+    MeetingListModel* const meetings_; ///< a child; mirrors upcoming_
     DelayedJob scheduler_;
     std::optional<Clock::Date> nextWakeUp_;
     QSet<QString> remindedIDs_;

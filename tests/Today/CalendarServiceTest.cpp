@@ -2,7 +2,10 @@
 // it wakes, and the reminders it pops.
 #include "Today/CalendarService.h"
 
+#include "ModelEvents.h"
 #include "Platform/ManualClock.h"
+#include "PropertyWatch.h"
+#include "QmlEnums.h"
 #include "QtTestSupport.h"
 #include "TestNames.h"
 #include "TodayFakes.h"
@@ -248,6 +251,81 @@ TEST_F(Calendar, AskingAgainReadsTheCalendarsAndListsTheirMeetings) {
     EXPECT_EQ(service_.access(), Access::granted);
     EXPECT_EQ(accessSignals, 1);
     EXPECT_EQ(titles(), std::vector<std::string>{"a"});
+}
+
+// What the views bind to: a day, step by step.
+TEST_F(Calendar, PropertiesAndMeetingRowsChangeExactlyWithTheCalendar) {
+    store_.list = {meeting("d", "2026-01-12 15:00", "2026-01-12 16:00"),
+                   meeting("a", "2026-01-12 09:00", "2026-01-12 10:00"),
+                   meeting("c", "2026-01-12 13:00", "2026-01-12 14:00"),
+                   meeting("b", "2026-01-12 11:00", "2026-01-12 12:00")};
+    test::PropertyWatch watch(service_);
+    test::ModelEvents rows(*service_.meetings());
+    const struct {
+        const char* sentence;
+        std::function<void()> action;
+        std::vector<std::string> changed;
+        std::vector<std::string> rowEvents;
+        const char* access;
+    } steps[] = {
+        {"the calendars are read", [&] { start(); }, {"access"}, {"insert 0-2"}, "Granted"},
+        {"the first meeting ends",
+         [&] { runUntil("2026-01-12 10:00"); },
+         {},
+         {"remove 0-0", "insert 2-2"},
+         "Granted"},
+        {"nothing changed in the files", [&] { service_.reload(); }, {}, {}, "Granted"},
+        {"a meeting is renamed",
+         [&] {
+             store_.list[2].title = QStringLiteral("c, moved room");
+             service_.reload();
+         },
+         {},
+         {"change 1-1"},
+         "Granted"},
+        {"the calendars fail",
+         [&] {
+             store_.state = CalendarStore::Access::failed;
+             store_.problemText = QStringLiteral("Couldn't read the calendars");
+             service_.reload();
+         },
+         {"access", "problem"},
+         {"remove 0-2"},
+         "Denied"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.sentence);
+        step.action();
+        const test::PropertyWatch::Step seen = watch.step();
+        EXPECT_EQ(seen.changed, step.changed);
+        EXPECT_EQ(seen.faults, std::vector<std::string>{});
+        EXPECT_EQ(rows.take(), step.rowEvents);
+        EXPECT_EQ(test::qmlKey(service_.accessKind()), step.access);
+        EXPECT_EQ(service_.meetings()->count(), static_cast<int>(service_.upcoming().size()));
+    }
+    EXPECT_TRUE(test::lowerCaseKeys<CalendarService::AccessKind>().empty());
+}
+
+TEST_F(Calendar, AMeetingRowHoldsWhatTheListShows) {
+    CalendarEvent event = meeting("uid-1", "2026-01-12 09:00", "2026-01-12 10:00");
+    event.url = QStringLiteral("https://acme.zoom.us/j/9");
+    store_.list = {event, meeting("plain", "2026-01-12 11:00", "2026-01-12 12:00")};
+    start();
+    const MeetingListModel& model = *service_.meetings();
+    const QHash<int, QByteArray> roles = model.roleNames();
+    const auto value = [&](int row, const char* role) {
+        return model.index(row).data(roles.key(role));
+    };
+    EXPECT_EQ(value(0, "title").toString(), QStringLiteral("uid-1"));
+    EXPECT_EQ(value(0, "start").toDateTime(),
+              QDateTime::fromMSecsSinceEpoch(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                 event.start.time_since_epoch())
+                                                 .count()));
+    EXPECT_EQ(value(0, "color").value<QColor>(), QColor(0, 122, 255));
+    EXPECT_TRUE(value(0, "hasJoinURL").toBool());
+    EXPECT_EQ(value(0, "joinURL").toUrl(), QUrl(QStringLiteral("https://acme.zoom.us/j/9")));
+    EXPECT_FALSE(value(1, "hasJoinURL").toBool());
+    EXPECT_TRUE(value(1, "joinURL").toUrl().isEmpty());
 }
 
 } // namespace
