@@ -57,7 +57,43 @@ KeepAwake& KeepAwake::shared() {
     return *instance;
 }
 
+KeepAwake::ModeKind KeepAwake::modeKind() const {
+    if (!mode_) {
+        return ModeKind::Off;
+    }
+    switch (mode_->kind) {
+    case Mode::Case::until:
+        return ModeKind::Until;
+    case Mode::Case::whileRunning:
+        return ModeKind::WhileRunning;
+    case Mode::Case::indefinite:
+        return ModeKind::Indefinite;
+    }
+    return ModeKind::Off;
+}
+
+QDateTime KeepAwake::end() const {
+    if (!mode_ || mode_->kind != Mode::Case::until) {
+        return {};
+    }
+    return QDateTime::fromMSecsSinceEpoch(
+        std::chrono::duration_cast<std::chrono::milliseconds>(mode_->end.time_since_epoch())
+            .count());
+}
+
+QString KeepAwake::appName() const {
+    return mode_ && mode_->kind == Mode::Case::whileRunning ? mode_->appName : QString();
+}
+
+void KeepAwake::startFor(int seconds) {
+    if (seconds > 0) {
+        start(Mode::until(env_.clock.date() + std::chrono::seconds(seconds)));
+    }
+}
+
 void KeepAwake::start(const Mode& mode) {
+    // A start restarts everything, but views hear only of a different mode.
+    const bool changed = mode_ != mode;
     release();
     // Set first: a holder may answer at once, and its log line names this mode.
     mode_ = mode;
@@ -93,7 +129,9 @@ void KeepAwake::start(const Mode& mode) {
         break;
     }
 
-    emit modeChanged();
+    if (changed) {
+        emit modeChanged();
+    }
     if (onChange) {
         onChange(true);
     }

@@ -5,8 +5,10 @@
 #include "Awake/RunningApp.h"
 #include "Platform/Clock.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -19,8 +21,21 @@ namespace orlet {
 // or until turned off. Always starts off; nothing is kept across launches. Main thread only.
 class KeepAwake : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("One service, made by the application")
+    // clang-format off
+    Q_PROPERTY(bool active READ isActive NOTIFY modeChanged) ///< sleep is held off; false at launch
+    Q_PROPERTY(ModeKind mode READ modeKind NOTIFY modeChanged) ///< Off while not active
+    Q_PROPERTY(QDateTime end READ end NOTIFY modeChanged) ///< local wall-clock time the Until mode ends; invalid in every other mode
+    Q_PROPERTY(QString appName READ appName NOTIFY modeChanged) ///< the application waited for; "" unless WhileRunning
+    Q_PROPERTY(QString label READ label NOTIFY modeChanged) ///< "Until 3:45 PM", "While Firefox runs", "Until turned off"; "" while off
+    // clang-format on
 
 public:
+    // The mode's case as the views spell it.
+    enum class ModeKind { Off, Until, WhileRunning, Indefinite };
+    Q_ENUM(ModeKind)
+
     using RunningApp = orlet::RunningApp;
 
     struct Mode {
@@ -65,10 +80,17 @@ public:
 
     // Replaces whatever mode was on; everything held before is given back first.
     void start(const Mode& mode);
-    void stop();
+    Q_INVOKABLE void stop();
+    // The notch's cup and menu: on until turned off, or for this many seconds from now.
+    Q_INVOKABLE void startIndefinite() { start(Mode::indefinite()); }
+    Q_INVOKABLE void startFor(int seconds);
 
     bool isActive() const { return mode_.has_value(); }
     const std::optional<Mode>& mode() const { return mode_; }
+    ModeKind modeKind() const;
+    QDateTime end() const;
+    QString appName() const;
+    QString label() const { return mode_ ? mode_->label() : QString(); }
     // Assertions held, granted or not yet answered.
     std::size_t assertionCount() const { return assertions_.size(); }
 

@@ -2,6 +2,8 @@
 
 #include "AwakeFakes.h"
 #include "Platform/ManualClock.h"
+#include "PropertyWatch.h"
+#include "QmlEnums.h"
 #include "QtTestSupport.h"
 #include "TestNames.h"
 
@@ -186,6 +188,68 @@ TEST_F(KeepAwakeTest, StopWhenOffTellsNobodyAndLogsNothing) {
     EXPECT_EQ(changes, (std::vector{true, false}));
     EXPECT_EQ(logLines(), (std::vector<QString>{"Keep awake off"}))
         << "stopped before any answer: no count to report";
+}
+
+// What the views bind to: the mode's properties change with the mode, not with every start,
+// while the owner still hears of every start.
+TEST_F(KeepAwakeTest, PropertiesNotifyExactlyWhenTheModeChanges) {
+    test::PropertyWatch watch(awake);
+    const struct {
+        const char* sentence;
+        std::function<void()> action;
+        std::vector<std::string> changed;
+        const char* mode;
+        const char* label;
+    } steps[] = {
+        {"on until turned off",
+         [&] { awake.startIndefinite(); },
+         {"active", "label", "mode"},
+         "Indefinite",
+         "Until turned off"},
+        {"the same again", [&] { awake.startIndefinite(); }, {}, "Indefinite", "Until turned off"},
+        {"for an hour",
+         [&] { awake.startFor(3600); },
+         {"end", "label", "mode"},
+         "Until",
+         "Until 8:00 PM"},
+        {"no time at all changes nothing",
+         [&] { awake.startFor(0); },
+         {},
+         "Until",
+         "Until 8:00 PM"},
+        {"the hour runs out",
+         [&] { clock.advance(1h); },
+         {"active", "end", "label", "mode"},
+         "Off",
+         ""},
+        {"while an application runs",
+         [&] { awake.start(Mode::whileRunning(42, "Xcode")); },
+         {"active", "appName", "label", "mode"},
+         "WhileRunning",
+         "While Xcode runs"},
+        {"turned off", [&] { awake.stop(); }, {"active", "appName", "label", "mode"}, "Off", ""},
+        {"turned off again", [&] { awake.stop(); }, {}, "Off", ""},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.sentence);
+        step.action();
+        const test::PropertyWatch::Step seen = watch.step();
+        EXPECT_EQ(seen.changed, step.changed);
+        EXPECT_EQ(seen.faults, std::vector<std::string>{});
+        EXPECT_EQ(test::qmlKey(awake.modeKind()), step.mode);
+        EXPECT_EQ(awake.label(), QString::fromLatin1(step.label));
+    }
+    EXPECT_EQ(changes, (std::vector{true, true, true, false, true, false}));
+    EXPECT_TRUE(test::lowerCaseKeys<KeepAwake::ModeKind>().empty());
+}
+
+TEST_F(KeepAwakeTest, TheEndIsTheWallClockTimeOfTheUntilMode) {
+    EXPECT_FALSE(awake.end().isValid());
+    awake.start(Mode::until(clock.date() + 90min));
+    EXPECT_EQ(awake.property("end").toDateTime(),
+              QDateTime::fromSecsSinceEpoch(std::chrono::duration_cast<std::chrono::seconds>(
+                                                (clock.date() + 90min).time_since_epoch())
+                                                .count()));
 }
 
 } // namespace
