@@ -24,6 +24,13 @@ public:
         elements_.push_back(std::move(element));
     }
 
+    // Drops the oldest value; nothing when empty.
+    void removeOldest() {
+        if (!elements_.empty()) {
+            elements_.pop_front();
+        }
+    }
+
     bool operator==(const RingBuffer&) const = default;
 
 private:

@@ -16,7 +16,9 @@ SystemMonitor::SystemMonitor(Clock& clock, std::unique_ptr<SamplerHub> hub,
                              std::function<double()> sampleInterval,
                              std::function<bool()> lowPowerMode, QObject* parent)
     : QObject(parent), clock_(clock), hub_(std::move(hub)),
-      sampleInterval_(std::move(sampleInterval)), lowPowerMode_(std::move(lowPowerMode)) {}
+      sampleInterval_(std::move(sampleInterval)), lowPowerMode_(std::move(lowPowerMode)),
+      cores_(new CoreLoadModel(this)), cpuHistory_(new HistoryModel(historyCapacity, this)),
+      gpuHistory_(new HistoryModel(historyCapacity, this)) {}
 
 // The worker may still be inside a pass; it must be gone before the hub it uses.
 SystemMonitor::~SystemMonitor() {
@@ -158,17 +160,86 @@ void SystemMonitor::finishPass(std::uint64_t loop, const Pass& pass) {
 
 void SystemMonitor::apply(const SystemSnapshot& snapshot) {
     if (snapshot.cpu) {
-        cpuHistory_.append(snapshot.cpu->total);
+        cpuHistory_->append(snapshot.cpu->total);
         emit cpuHistoryChanged();
     }
     if (snapshot.gpu) {
-        gpuHistory_.append(*snapshot.gpu);
+        gpuHistory_->append(*snapshot.gpu);
         emit gpuHistoryChanged();
     }
-    if (snapshot != snapshot_) {
-        snapshot_ = snapshot;
-        emit snapshotChanged();
+    if (snapshot == snapshot_) {
+        return;
     }
+    const SystemSnapshot old = std::exchange(snapshot_, snapshot);
+    cores_->setLoads(snapshot_.cpu ? snapshot_.cpu->perCore : std::vector<double>{});
+
+    // Each statistic's signal fires when what the views read of it changed.
+    const auto cpuShown = [](const SystemSnapshot& s) {
+        return s.cpu ? std::optional<double>(s.cpu->total) : std::nullopt;
+    };
+    const auto memoryShown = [](const SystemSnapshot& s) {
+        return s.memory ? std::optional(std::tuple(s.memory->total, s.memory->used,
+                                                   s.memory->swapUsed, s.memory->pressure))
+                        : std::nullopt;
+    };
+    if (cpuShown(old) != cpuShown(snapshot_)) {
+        emit cpuChanged();
+    }
+    if (old.gpu != snapshot_.gpu) {
+        emit gpuChanged();
+    }
+    if (memoryShown(old) != memoryShown(snapshot_)) {
+        emit memoryChanged();
+    }
+    if (old.storage != snapshot_.storage) {
+        emit storageChanged();
+    }
+    if (old.network != snapshot_.network) {
+        emit networkChanged();
+    }
+    if (old.battery != snapshot_.battery) {
+        emit batteryChanged();
+    }
+    emit snapshotChanged();
+}
+
+double SystemMonitor::memoryTotal() const {
+    return snapshot_.memory ? static_cast<double>(snapshot_.memory->total) : 0;
+}
+
+double SystemMonitor::memoryUsed() const {
+    return snapshot_.memory ? static_cast<double>(snapshot_.memory->used) : 0;
+}
+
+double SystemMonitor::swapUsed() const {
+    return snapshot_.memory ? static_cast<double>(snapshot_.memory->swapUsed) : 0;
+}
+
+SystemMonitor::PressureKind SystemMonitor::memoryPressure() const {
+    if (!snapshot_.memory) {
+        return PressureKind::Unknown;
+    }
+    switch (snapshot_.memory->pressure) {
+    case MemoryStats::Pressure::normal:
+        return PressureKind::Normal;
+    case MemoryStats::Pressure::warning:
+        return PressureKind::Warning;
+    case MemoryStats::Pressure::critical:
+        return PressureKind::Critical;
+    }
+    return PressureKind::Unknown;
+}
+
+double SystemMonitor::storageTotal() const {
+    return snapshot_.storage ? static_cast<double>(snapshot_.storage->total) : 0;
+}
+
+double SystemMonitor::storageAvailable() const {
+    return snapshot_.storage ? static_cast<double>(snapshot_.storage->available) : 0;
+}
+
+int SystemMonitor::minutesRemaining() const {
+    return snapshot_.battery ? snapshot_.battery->minutesRemaining.value_or(-1) : -1;
 }
 
 void SystemMonitor::setRunning(bool running) {

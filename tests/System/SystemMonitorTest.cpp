@@ -1,7 +1,10 @@
 #include "System/SystemMonitor.h"
 
 #include "FakeSystemSource.h"
+#include "ModelEvents.h"
 #include "Platform/ManualClock.h"
+#include "PropertyWatch.h"
+#include "QmlEnums.h"
 #include "System/RingBuffer.h"
 #include "System/SamplerHub.h"
 
@@ -287,6 +290,101 @@ TEST(RingBufferTest, TheNewestValuePushesOutTheOldest) {
     tiny.append(1);
     tiny.append(2);
     EXPECT_EQ(tiny.values(), std::vector<int>{2});
+}
+
+// What the views bind to --------------------------------------------------------------------------
+
+TEST_F(SystemMonitorTest, PropertiesAndListsChangeExactlyWithTheSamples) {
+    test::PropertyWatch watch(monitor);
+    test::ModelEvents cores(*monitor.cores());
+    test::ModelEvents cpuHistory(*monitor.cpuHistoryModel());
+    test::ModelEvents gpuHistory(*monitor.gpuHistoryModel());
+    const auto check = [&](const char* sentence, std::vector<std::string> changed,
+                           std::vector<std::string> coreEvents,
+                           std::vector<std::string> historyEvents) {
+        SCOPED_TRACE(sentence);
+        const test::PropertyWatch::Step seen = watch.step();
+        EXPECT_EQ(seen.changed, changed);
+        EXPECT_EQ(seen.faults, std::vector<std::string>{});
+        EXPECT_EQ(cores.take(), coreEvents);
+        EXPECT_EQ(cpuHistory.take(), historyEvents);
+        EXPECT_EQ(gpuHistory.take(), historyEvents);
+    };
+
+    monitor.acquire();
+    ASSERT_TRUE(settled());
+    check("a viewer starts the loop", {"running"}, {}, {});
+
+    pass(250ms);
+    check("the first sample",
+          {"cpu", "download", "gpu", "hasCpu", "hasGpu", "hasMemory", "hasNetwork", "hasStorage",
+           "memoryPressure", "memoryTotal", "memoryUsed", "storageAvailable", "storageTotal"},
+          {"insert 0-1"}, {"insert 0-0"});
+    EXPECT_EQ(test::qmlKey(monitor.memoryPressure()), "Normal");
+    EXPECT_EQ(monitor.property("cpu").toDouble(), 0.25);
+    EXPECT_EQ(monitor.property("minutesRemaining").toInt(), -1) << "no battery";
+
+    pass(1s);
+    check("the same load over a longer wait", {"download"}, {}, {"insert 1-1"});
+
+    source->change([](auto& values) { (*values.ticks)[1].user += 30; });
+    pass(1s);
+    check("one processor busier", {"cpu"}, {"change 1-1"}, {"insert 2-2"});
+
+    monitor.release();
+    check("the viewer goes", {"running"}, {}, {});
+    EXPECT_TRUE(test::lowerCaseKeys<SystemMonitor::PressureKind>().empty());
+}
+
+TEST(SystemMonitorLists, AFullHistoryDropsItsOldestRowBeforeAddingOne) {
+    HistoryModel history(3);
+    test::ModelEvents events(history);
+    const struct {
+        double value;
+        std::vector<std::string> events;
+        std::vector<double> values;
+    } steps[] = {
+        {0.1, {"insert 0-0"}, {0.1}},
+        {0.2, {"insert 1-1"}, {0.1, 0.2}},
+        {0.3, {"insert 2-2"}, {0.1, 0.2, 0.3}},
+        {0.4, {"remove 0-0", "insert 2-2"}, {0.2, 0.3, 0.4}},
+        {0.4, {"remove 0-0", "insert 2-2"}, {0.3, 0.4, 0.4}},
+    };
+    for (const auto& step : steps) {
+        history.append(step.value);
+        EXPECT_EQ(events.take(), step.events) << step.value;
+        EXPECT_EQ(history.values().values(), step.values);
+        EXPECT_EQ(history.index(history.count() - 1).data(HistoryModel::ValueRole), step.value);
+    }
+    EXPECT_EQ(history.capacity(), 3);
+}
+
+TEST(SystemMonitorLists, ProcessorLoadsChangeInPlaceAndGrowOrShrinkAtTheEnd) {
+    CoreLoadModel cores;
+    test::ModelEvents events(cores);
+    int counts = 0;
+    QObject::connect(&cores, &ListModel::countChanged, [&] { ++counts; });
+    const struct {
+        const char* sentence;
+        std::vector<double> loads;
+        std::vector<std::string> events;
+        int counts;
+    } steps[] = {
+        {"the first sample", {0.1, 0.2}, {"insert 0-1"}, 1},
+        {"the same loads", {0.1, 0.2}, {}, 1},
+        {"one processor moved", {0.1, 0.5}, {"change 1-1"}, 1},
+        {"both moved", {0.3, 0.6}, {"change 0-1"}, 1},
+        {"a processor went offline", {0.3}, {"remove 1-1"}, 2},
+        {"three came back", {0.3, 0.1, 0.1}, {"insert 1-2"}, 3},
+        {"no sample", {}, {"remove 0-2"}, 4},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.sentence);
+        cores.setLoads(step.loads);
+        EXPECT_EQ(events.take(), step.events);
+        EXPECT_EQ(cores.loads(), step.loads);
+        EXPECT_EQ(counts, step.counts);
+    }
 }
 
 } // namespace
