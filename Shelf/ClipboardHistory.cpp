@@ -32,6 +32,7 @@ bool fitsLimit(const QString& text, qsizetype limit) {
 ClipboardHistory::ClipboardHistory(Clock& clock, DefaultsStore& defaults,
                                    std::shared_ptr<Pasteboard> pasteboard, QObject* parent)
     : QObject(parent), clock_(clock), defaults_(defaults), pasteboard_(std::move(pasteboard)),
+      entryModel_(new ClipboardEntryModel(this)),
       isEnabled_(defaults_.boolValue(enabledKey).value_or(false)),
       lastChangeCount_(pasteboard_->changeCount()) {}
 
@@ -79,7 +80,7 @@ void ClipboardHistory::stop() {
     pasteboard_->onChange = nullptr;
     if (!entries_.empty()) {
         entries_.clear();
-        emit entriesChanged();
+        entriesEdited();
     }
 }
 
@@ -120,7 +121,7 @@ void ClipboardHistory::insert(const QString& text) {
     if (entries_.size() > limit) {
         entries_.resize(limit);
     }
-    emit entriesChanged();
+    entriesEdited();
 }
 
 void ClipboardHistory::copy(const Entry& entry) {
@@ -135,14 +136,38 @@ void ClipboardHistory::remove(const Entry& entry) {
     const auto removed =
         std::erase_if(entries_, [&entry](const Entry& e) { return e.id == entry.id; });
     if (removed > 0) {
-        emit entriesChanged();
+        entriesEdited();
     }
+}
+
+const ClipboardHistory::Entry* ClipboardHistory::find(const QString& id) const {
+    const QUuid uuid(id);
+    const auto found = std::find_if(entries_.begin(), entries_.end(),
+                                    [&uuid](const Entry& entry) { return entry.id == uuid; });
+    return found == entries_.end() || uuid.isNull() ? nullptr : &*found;
+}
+
+void ClipboardHistory::copyEntry(const QString& id) {
+    if (const Entry* entry = find(id)) {
+        copy(*entry);
+    }
+}
+
+void ClipboardHistory::removeEntry(const QString& id) {
+    if (const Entry* entry = find(id)) {
+        remove(*entry);
+    }
+}
+
+void ClipboardHistory::entriesEdited() {
+    entryModel_->setEntries(entries_);
+    emit entriesChanged();
 }
 
 void ClipboardHistory::clear() {
     if (!entries_.empty()) {
         entries_.clear();
-        emit entriesChanged();
+        entriesEdited();
     }
 }
 

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "Platform/Clock.h"
+#include "Shelf/ClipboardEntry.h"
+#include "Shelf/ClipboardEntryModel.h"
 #include "Shelf/Pasteboard.h"
 
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <QUuid>
+#include <QtQml/qqmlregistration.h>
 #include <memory>
 #include <vector>
 
@@ -19,15 +21,16 @@ class DefaultsStore;
 // transient. Main thread only.
 class ClipboardHistory : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("One history, made by the application")
+    // clang-format off
+    Q_PROPERTY(bool isEnabled READ isEnabled WRITE setEnabled NOTIFY isEnabledChanged) ///< stored under "clipboard.enabled"; false when absent
+    Q_PROPERTY(orlet::ClipboardEntryModel* entries READ entryModel CONSTANT) ///< newest first, at most 25; empty while off
+    Q_PROPERTY(int limit READ limitCount CONSTANT) ///< entries kept at most
+    // clang-format on
 
 public:
-    struct Entry {
-        QUuid id; ///< new for every insertion
-        QString text;
-        Clock::Date date;
-
-        bool operator==(const Entry&) const = default;
-    };
+    using Entry = ClipboardEntry;
 
     static constexpr std::size_t limit = 25;
     static constexpr qsizetype maxCharacters = 10000;
@@ -49,6 +52,8 @@ public:
     static ClipboardHistory& shared();
 
     const std::vector<Entry>& entries() const { return entries_; }
+    ClipboardEntryModel* entryModel() const { return entryModel_; }
+    int limitCount() const { return static_cast<int>(limit); }
     bool isEnabled() const { return isEnabled_; }
     // Stores the value, then starts or stops.
     void setEnabled(bool enabled);
@@ -62,7 +67,10 @@ public:
     // Puts the entry's text back on the clipboard; it moves to the top, once.
     void copy(const Entry& entry);
     void remove(const Entry& entry);
-    void clear();
+    Q_INVOKABLE void clear();
+    // The shelf's rows, by the id they show; an id no entry has does nothing.
+    Q_INVOKABLE void copyEntry(const QString& id);
+    Q_INVOKABLE void removeEntry(const QString& id);
 
 signals:
     void entriesChanged();
@@ -72,11 +80,14 @@ private:
     void check();
     void insert(const QString& text);
     bool isConcealed() const;
+    const Entry* find(const QString& id) const;
+    void entriesEdited();
 
     Clock& clock_;
     DefaultsStore& defaults_;
     std::shared_ptr<Pasteboard> pasteboard_;
     std::vector<Entry> entries_;
+    ClipboardEntryModel* const entryModel_; ///< a child; mirrors entries_
     bool isEnabled_;
     bool watching_ = false;
     std::uint64_t lastChangeCount_;

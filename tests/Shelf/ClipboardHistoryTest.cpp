@@ -1,7 +1,9 @@
 #include "Shelf/ClipboardHistory.h"
 
+#include "ModelEvents.h"
 #include "Platform/DefaultsStore.h"
 #include "Platform/ManualClock.h"
+#include "PropertyWatch.h"
 #include "QtTestSupport.h"
 #include "TemporaryDirectory.h"
 #include "TestNames.h"
@@ -208,6 +210,75 @@ TEST(ClipboardHistoryDefaultsTest, OffUntilTheUserTurnsItOn) {
     pasteboard->copy("x");
     EXPECT_FALSE(history.isEnabled());
     EXPECT_TRUE(history.entries().empty());
+}
+
+// What the views bind to: each copy, removal and switch, row by row.
+TEST_F(ClipboardHistoryTest, RowsAndPropertiesChangeExactlyWithTheHistory) {
+    test::PropertyWatch watch(history);
+    test::ModelEvents rows(*history.entryModel());
+    const auto idOf = [&](int row) {
+        return history.entryModel()->index(row).data(ClipboardEntryModel::IdRole).toString();
+    };
+    const struct {
+        const char* sentence;
+        std::function<void()> action;
+        std::vector<std::string> rowEvents;
+        std::vector<std::string> changed;
+        QStringList texts;
+    } steps[] = {
+        {"a first copy", [&] { pasteboard->copy("one"); }, {"insert 0-0"}, {}, {"one"}},
+        {"a second copy", [&] { pasteboard->copy("two"); }, {"insert 0-0"}, {}, {"two", "one"}},
+        {"a repeat moves to the top",
+         [&] { pasteboard->copy("one"); },
+         {"remove 1-1", "insert 0-0"},
+         {},
+         {"one", "two"}},
+        {"copied back from the shelf",
+         [&] { history.copyEntry(idOf(1)); },
+         {"remove 1-1", "insert 0-0"},
+         {},
+         {"two", "one"}},
+        {"removed from the shelf",
+         [&] { history.removeEntry(idOf(1)); },
+         {"remove 1-1"},
+         {},
+         {"two"}},
+        {"an id no entry has",
+         [&] { history.removeEntry(QStringLiteral("nonsense")); },
+         {},
+         {},
+         {"two"}},
+        {"turned off", [&] { history.setEnabled(false); }, {"remove 0-0"}, {"isEnabled"}, {}},
+        {"turned off again", [&] { history.setEnabled(false); }, {}, {}, {}},
+        {"turned on", [&] { history.setEnabled(true); }, {}, {"isEnabled"}, {}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.sentence);
+        step.action();
+        EXPECT_EQ(rows.take(), step.rowEvents);
+        const test::PropertyWatch::Step seen = watch.step();
+        EXPECT_EQ(seen.changed, step.changed);
+        EXPECT_EQ(seen.faults, std::vector<std::string>{});
+        EXPECT_EQ(texts(), step.texts);
+        EXPECT_EQ(history.entryModel()->count(), step.texts.size());
+    }
+}
+
+TEST_F(ClipboardHistoryTest, AFullHistoryDropsItsLastRowForTheNewTopOne) {
+    for (int i = 1; i <= 25; ++i) {
+        pasteboard->copy(QStringLiteral("copy %1").arg(i));
+    }
+    test::ModelEvents rows(*history.entryModel());
+    pasteboard->copy("newest");
+    EXPECT_EQ(rows.take(), (std::vector<std::string>{"remove 24-24", "insert 0-0"}));
+    const ClipboardEntryModel& model = *history.entryModel();
+    EXPECT_EQ(model.index(0).data(ClipboardEntryModel::TextRole).toString(), "newest");
+    EXPECT_EQ(model.index(24).data(ClipboardEntryModel::TextRole).toString(), "copy 2");
+    EXPECT_EQ(model.index(0).data(ClipboardEntryModel::DateRole).toDateTime().toMSecsSinceEpoch(),
+              std::chrono::duration_cast<std::chrono::milliseconds>(clock.date().time_since_epoch())
+                  .count());
+    history.clear();
+    EXPECT_EQ(rows.take(), std::vector<std::string>{"remove 0-24"});
 }
 
 } // namespace
