@@ -26,7 +26,11 @@ ActivityMessage reply(const char* type) {
 } // namespace
 
 ActivityCenter::ActivityCenter(Environment environment, QObject* parent)
-    : QObject(parent), env_(std::move(environment)) {
+    : QObject(parent), env_(std::move(environment)),
+      activeModel_(new ActivityListModel(
+          [this](const std::string& appID) { return icon(appID).value_or(QString()); }, this)),
+      recentModel_(new ActivityListModel(
+          [this](const std::string& appID) { return icon(appID).value_or(QString()); }, this)) {
     loadKnownApps();
 }
 
@@ -249,11 +253,15 @@ void ActivityCenter::apply(const ActivityMessage& message, int fd, const ClientI
         item.ttl = message.ttl.value_or(defaultTTL);
         rememberIcon(identity);
         const std::string id = item.id();
-        removeActive([&](const ActivityItem& other) { return other.id() == id; });
+        if (std::erase_if(active_, [&](const ActivityItem& other) { return other.id() == id; })) {
+            // Views see the restarted row go and come back at the end; the featured item is
+            // settled once the new one is in.
+            activeModel_->setItems(active_);
+        }
         const bool attention = item.state == ActivityState::waiting;
         qCDebug(logApp()).noquote() << "Activity" << qt(id) << "started";
         active_.push_back(std::move(item));
-        emit activeChanged();
+        activeEdited();
         changed(attention);
     } else if (type == "activity.update") {
         if (!message.id) {
@@ -293,7 +301,7 @@ void ActivityCenter::apply(const ActivityMessage& message, int fd, const ClientI
         copy.updatedAt = now;
         if (copy != *stored) {
             *stored = std::move(copy);
-            emit activeChanged();
+            activeEdited();
             changed(stored->state == ActivityState::waiting && oldState != ActivityState::waiting);
         }
     } else if (type == "activity.end") {
@@ -316,8 +324,8 @@ void ActivityCenter::apply(const ActivityMessage& message, int fd, const ClientI
         if (recent_.size() > recentLimit) {
             recent_.resize(recentLimit);
         }
-        emit activeChanged();
-        emit recentChanged();
+        activeEdited();
+        recentEdited();
         if (onChange) {
             onChange(false);
         }
@@ -423,7 +431,7 @@ bool ActivityCenter::removeActive(const std::function<bool(const ActivityItem&)>
     if (active_.size() == before) {
         return false;
     }
-    emit activeChanged();
+    activeEdited();
     return true;
 }
 
@@ -459,12 +467,40 @@ std::optional<QString> ActivityCenter::icon(const std::string& appID) const {
     return found == icons_.end() ? std::nullopt : std::optional<QString>(found->second);
 }
 
+void ActivityCenter::activeEdited() {
+    activeModel_->setItems(active_);
+    const std::optional<ActivityItem> item = featured();
+    FeaturedActivity featured = item
+                                    ? FeaturedActivity(*item, icon(item->appID).value_or(QString()),
+                                                       static_cast<int>(active_.size()) - 1)
+                                    : FeaturedActivity();
+    if (featured != featured_) {
+        featured_ = std::move(featured);
+        emit featuredChanged();
+    }
+    emit activeChanged();
+}
+
+void ActivityCenter::recentEdited() {
+    recentModel_->setItems(recent_);
+    emit recentChanged();
+}
+
+void ActivityCenter::dismiss(const QString& id) {
+    const std::string wanted = id.toStdString();
+    const auto found = std::find_if(recent_.begin(), recent_.end(),
+                                    [&](const ActivityItem& item) { return item.id() == wanted; });
+    if (found != recent_.end()) {
+        dismissRecent(*found);
+    }
+}
+
 void ActivityCenter::dismissRecent(const ActivityItem& item) {
     const std::string id = item.id();
     const std::size_t before = recent_.size();
     std::erase_if(recent_, [&](const ActivityItem& entry) { return entry.id() == id; });
     if (recent_.size() != before) {
-        emit recentChanged();
+        recentEdited();
     }
 }
 

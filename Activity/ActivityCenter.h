@@ -1,11 +1,14 @@
 #pragma once
 
 #include "Activity/ActivityItem.h"
+#include "Activity/ActivityListModel.h"
 #include "Activity/ActivityTransport.h"
 #include "Activity/ApprovalPrompt.h"
+#include "Activity/FeaturedActivity.h"
 #include "HUD/TransientActivity.h"
 
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 #include <functional>
 #include <map>
 #include <memory>
@@ -21,7 +24,14 @@ class DefaultsStore;
 // announces notifications and results as pop-ups.
 class ActivityCenter : public QObject {
     Q_OBJECT
-    Q_PROPERTY(bool isListening READ isListening NOTIFY isListeningChanged)
+    QML_ELEMENT
+    QML_UNCREATABLE("One center, made by the application")
+    // clang-format off
+    Q_PROPERTY(bool isListening READ isListening NOTIFY isListeningChanged) ///< the socket accepts clients; false until started
+    Q_PROPERTY(orlet::ActivityListModel* active READ activeModel CONSTANT) ///< running and waiting activities, in start order
+    Q_PROPERTY(orlet::ActivityListModel* recent READ recentModel CONSTANT) ///< finished activities, newest first, at most 6
+    Q_PROPERTY(orlet::FeaturedActivity featured READ featuredActivity NOTIFY featuredChanged) ///< what the agent wings show; not present while nothing is active
+    // clang-format on
 
 public:
     // An application the user has answered for; kept under "activity.apps".
@@ -69,6 +79,8 @@ public:
     std::optional<ActivityItem> featured() const;
     std::optional<QString> icon(const std::string& appID) const;
     void dismissRecent(const ActivityItem& item);
+    // A finished row's dismiss button, by the id it shows; other ids do nothing.
+    Q_INVOKABLE void dismiss(const QString& id);
     void setAllowed(const std::string& appID, bool allowed);
     void forget(const std::string& appID);
 
@@ -78,6 +90,9 @@ public:
     const std::vector<ActivityItem>& recent() const { return recent_; }
     const std::vector<KnownApp>& knownApps() const { return knownApps_; }
     bool isListening() const { return isListening_; }
+    ActivityListModel* activeModel() const { return activeModel_; }
+    ActivityListModel* recentModel() const { return recentModel_; }
+    const FeaturedActivity& featuredActivity() const { return featured_; }
 
     // Called after every change of the active list; true when an item wants the user.
     std::function<void(bool attention)> onChange;
@@ -87,6 +102,7 @@ signals:
     void recentChanged();
     void knownAppsChanged();
     void isListeningChanged();
+    void featuredChanged();
 
 private:
     struct Connection {
@@ -104,6 +120,8 @@ private:
     void announceEnd(const ActivityItem& item);
     void rememberIcon(const ClientIdentity& identity);
     bool removeActive(const std::function<bool(const ActivityItem&)>& matches);
+    void activeEdited();
+    void recentEdited();
     ActivityItem* findActive(const std::string& appID, const std::string& activityID);
     void loadKnownApps();
     void saveKnownApps();
@@ -118,6 +136,10 @@ private:
     std::map<std::string, std::vector<std::pair<int, ActivityMessage>>> pending_;
     std::set<std::string> askingApproval_;
     std::map<std::string, QString> icons_;
+    // Children mirroring active_ and recent_.
+    ActivityListModel* const activeModel_;
+    ActivityListModel* const recentModel_;
+    FeaturedActivity featured_;
     DelayedJob expiry_;
 };
 

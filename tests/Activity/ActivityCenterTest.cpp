@@ -1,7 +1,10 @@
 #include "Activity/ActivityCenter.h"
 
+#include "ModelEvents.h"
 #include "Platform/DefaultsStore.h"
 #include "Platform/ManualClock.h"
+#include "PropertyWatch.h"
+#include "QmlEnums.h"
 #include "QtTestSupport.h"
 #include "TemporaryDirectory.h"
 #include "TestNames.h"
@@ -486,6 +489,156 @@ TEST(ActivityCenterShortDuration, UsesTheShortForm) {
     EXPECT_EQ(ActivityCenter::shortDuration(200), "3m 20s");
     EXPECT_EQ(ActivityCenter::shortDuration(3600), "1h 0m");
     EXPECT_EQ(ActivityCenter::shortDuration(3900), "1h 5m");
+}
+
+// What the views bind to
+// ---------------------------------------------------------------------------
+
+TEST_F(Center, ListsAndTheFeaturedItemChangeExactlyWithTheActivities) {
+    allowed(5, terminal);
+    test::PropertyWatch watch(center());
+    test::ModelEvents active(*center().activeModel());
+    test::ModelEvents recent(*center().recentModel());
+    const struct {
+        const char* sentence;
+        std::function<void()> action;
+        std::vector<std::string> activeEvents;
+        std::vector<std::string> recentEvents;
+        std::vector<std::string> changed;
+        const char* featured; ///< the featured item's id, "" for none
+    } steps[] = {
+        {"a first activity",
+         [&] { line(5, R"({"type":"activity.start","id":"a"})"); },
+         {"insert 0-0"},
+         {},
+         {"featured"},
+         "org.gnome.Terminal/a"},
+        {"a second one, the first stays featured",
+         [&] { line(5, R"({"type":"activity.start","id":"b"})"); },
+         {"insert 1-1"},
+         {},
+         {"featured"},
+         "org.gnome.Terminal/a"},
+        {"the second moves on later",
+         [&] {
+             clock_.advance(1s);
+             line(5, R"({"type":"activity.update","id":"b","step":"x"})");
+         },
+         {"change 1-1"},
+         {},
+         {"featured"},
+         "org.gnome.Terminal/b"},
+        {"the same update at the same time",
+         [&] { line(5, R"({"type":"activity.update","id":"b","step":"x"})"); },
+         {},
+         {},
+         {},
+         "org.gnome.Terminal/b"},
+        {"the first waits for the user",
+         [&] { line(5, R"({"type":"activity.update","id":"a","state":"waiting"})"); },
+         {"change 0-0"},
+         {},
+         {"featured"},
+         "org.gnome.Terminal/a"},
+        {"the first ends",
+         [&] { line(5, R"({"type":"activity.end","id":"a","quiet":true})"); },
+         {"remove 0-0"},
+         {"insert 0-0"},
+         {"featured"},
+         "org.gnome.Terminal/b"},
+        {"the second starts afresh",
+         [&] { line(5, R"({"type":"activity.start","id":"b","step":"x"})"); },
+         {"remove 0-0", "insert 0-0"},
+         {},
+         {},
+         "org.gnome.Terminal/b"},
+        {"the finished row is dismissed",
+         [&] { center().dismiss(QStringLiteral("org.gnome.Terminal/a")); },
+         {},
+         {"remove 0-0"},
+         {},
+         "org.gnome.Terminal/b"},
+        {"an id no row has",
+         [&] { center().dismiss(QStringLiteral("nobody/x")); },
+         {},
+         {},
+         {},
+         "org.gnome.Terminal/b"},
+        {"the application is disallowed",
+         [&] { center().setAllowed(terminal.id, false); },
+         {"remove 0-0"},
+         {},
+         {"featured"},
+         ""},
+        {"the server stops", [&] { center().stop(); }, {}, {}, {"isListening"}, ""},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.sentence);
+        step.action();
+        EXPECT_EQ(active.take(), step.activeEvents);
+        EXPECT_EQ(recent.take(), step.recentEvents);
+        const test::PropertyWatch::Step seen = watch.step();
+        EXPECT_EQ(seen.changed, step.changed);
+        EXPECT_EQ(seen.faults, std::vector<std::string>{});
+        EXPECT_EQ(center().featuredActivity().id(), QString::fromLatin1(step.featured));
+        EXPECT_EQ(center().featuredActivity().isPresent(), *step.featured != '\0');
+        EXPECT_EQ(center().activeModel()->count(), static_cast<int>(center().active().size()));
+        EXPECT_EQ(center().recentModel()->count(), static_cast<int>(center().recent().size()));
+    }
+}
+
+TEST_F(Center, RowsAndTheFeaturedItemCarryWhatTheViewsShow) {
+    allowed(5, terminal);
+    line(5, R"({"type":"hello","persistent":true})");
+    line(5, R"({"type":"activity.start","id":"a","title":"Build","subtitle":"app","step":)"
+            R"("Linking","progress":0.5,"actions":[{"id":"stop","title":"Stop"}]})");
+    line(5, R"({"type":"activity.start","id":"b"})");
+    clock_.advance(65s);
+    line(5, R"({"type":"activity.end","id":"b","message":"Built","quiet":true})");
+
+    const ActivityListModel& active = *center().activeModel();
+    const ActivityListModel& recent = *center().recentModel();
+    const auto value = [](const ActivityListModel& model, const char* role) {
+        return model.index(0).data(model.roleNames().key(role));
+    };
+    EXPECT_EQ(value(active, "title").toString(), "Build");
+    EXPECT_EQ(value(active, "subtitle").toString(), "app");
+    EXPECT_EQ(value(active, "detail").toString(), "Linking");
+    EXPECT_EQ(value(active, "state").toInt(), static_cast<int>(QmlActivityState::State::Running));
+    EXPECT_TRUE(value(active, "isActive").toBool());
+    EXPECT_TRUE(value(active, "hasProgress").toBool());
+    EXPECT_EQ(value(active, "progress").toDouble(), 0.5);
+    EXPECT_EQ(value(active, "actionIDs").toStringList(), QStringList{"stop"});
+    EXPECT_EQ(value(active, "actionTitles").toStringList(), QStringList{"Stop"});
+    EXPECT_TRUE(value(active, "canAct").toBool());
+    EXPECT_EQ(value(active, "icon").toString(), "utilities-terminal");
+    EXPECT_EQ(value(active, "runTime").toString(), "");
+
+    EXPECT_EQ(value(recent, "detail").toString(), "Built") << "the end message";
+    EXPECT_EQ(value(recent, "subtitle").toString(), "") << "none given";
+    EXPECT_EQ(value(recent, "runTime").toString(), "1m 5s");
+    EXPECT_EQ(value(recent, "state").toInt(), static_cast<int>(QmlActivityState::State::Done));
+    EXPECT_FALSE(value(recent, "isActive").toBool());
+    EXPECT_FALSE(value(recent, "hasProgress").toBool());
+
+    const FeaturedActivity featured = center().property("featured").value<FeaturedActivity>();
+    EXPECT_EQ(featured.title(), "Build");
+    EXPECT_EQ(featured.icon(), "utilities-terminal");
+    EXPECT_EQ(featured.progress(), 0.5);
+    EXPECT_EQ(featured.othersActive(), 0);
+}
+
+TEST(ActivityStates, EveryStateHasAKeyQmlCanRead) {
+    EXPECT_TRUE(test::lowerCaseKeys<QmlActivityState::State>().empty());
+    const std::pair<ActivityState, const char*> table[] = {
+        {ActivityState::running, "Running"},     {ActivityState::waiting, "Waiting"},
+        {ActivityState::done, "Done"},           {ActivityState::failed, "Failed"},
+        {ActivityState::cancelled, "Cancelled"},
+    };
+    ASSERT_EQ(std::size(table), allActivityStates.size());
+    for (const auto& [state, key] : table) {
+        EXPECT_EQ(test::qmlKey(toQml(state)), key);
+    }
 }
 
 } // namespace
