@@ -86,7 +86,8 @@ template <typename T> bool replace(T& field, const T& value) {
 } // namespace
 
 AppSettings::AppSettings(DefaultsStore& defaults, LoginItem& loginItem, QObject* parent)
-    : QObject(parent), defaults_(defaults), loginItem_(loginItem) {
+    : QObject(parent), defaults_(defaults), loginItem_(loginItem),
+      tabModel_(new TabListModel(this)) {
     // Tabs added in a later version than the stored list still show, at the end.
     tabOrder_ = tabsInOrder(defaults_.stringList(tabOrderKey).value_or(QStringList()));
     for (const NotchTab tab : allNotchTabs) {
@@ -101,6 +102,7 @@ AppSettings::AppSettings(DefaultsStore& defaults, LoginItem& loginItem, QObject*
     hoverDelayMs_ = defaults_.number(hoverDelayKey).value_or(150.0);
     haptics_ = defaults_.boolValue(hapticsKey).value_or(true);
     showMenuBarIcon_ = defaults_.boolValue(menuBarKey).value_or(true);
+    tabModel_->setTabs(visibleTabs());
 }
 
 AppSettings& AppSettings::shared() {
@@ -172,7 +174,9 @@ void AppSettings::setHiddenTabs(const std::set<NotchTab>& tabs) {
 
 // Both tab fields feed visibleTabs; its observers hear only of an actual change.
 void AppSettings::notifyVisibleTabs(const std::vector<NotchTab>& before) {
-    if (visibleTabs() != before) {
+    std::vector<NotchTab> visible = visibleTabs();
+    if (visible != before) {
+        tabModel_->setTabs(std::move(visible));
         emit visibleTabsChanged();
     }
 }

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "Notch/NotchTab.h"
+#include "Settings/TabListModel.h"
 
 #include <QObject>
 #include <QStringList>
+#include <QtQml/qqmlregistration.h>
 #include <array>
 #include <optional>
 #include <set>
@@ -20,11 +22,20 @@ class LoginItem;
 // key at once, and observers hear of it only when the value changed. Main thread only.
 class AppSettings : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("One settings model, made by the application")
     // clang-format off
     Q_PROPERTY(QStringList tabOrder READ tabOrderNames WRITE setTabOrderNames NOTIFY tabOrderChanged) ///< raw tab names in order; all six, missing ones appended
     Q_PROPERTY(QStringList hiddenTabs READ hiddenTabNames WRITE setHiddenTabNames NOTIFY hiddenTabsChanged) ///< raw tab names in case order; none by default
     Q_PROPERTY(QStringList visibleTabs READ visibleTabNames NOTIFY visibleTabsChanged) ///< tabOrder minus hiddenTabs, ["media"] when that is empty
+    Q_PROPERTY(orlet::TabListModel* tabs READ tabModel CONSTANT) ///< visibleTabs as rows the tab bar repeats
     Q_PROPERTY(QStringList hiddenStats READ hiddenStatNames WRITE setHiddenStatNames NOTIFY hiddenStatsChanged) ///< raw statistic names in case order; none by default
+    Q_PROPERTY(bool showsCpu READ showsCpu NOTIFY hiddenStatsChanged) ///< the CPU tile; true unless "cpu" is hidden
+    Q_PROPERTY(bool showsGpu READ showsGpu NOTIFY hiddenStatsChanged) ///< the GPU tile; true unless "gpu" is hidden
+    Q_PROPERTY(bool showsRam READ showsRam NOTIFY hiddenStatsChanged) ///< the memory tile; true unless "ram" is hidden
+    Q_PROPERTY(bool showsSsd READ showsSsd NOTIFY hiddenStatsChanged) ///< the storage tile; true unless "ssd" is hidden
+    Q_PROPERTY(bool showsNetwork READ showsNetwork NOTIFY hiddenStatsChanged) ///< the footer's network rates; true unless "network" is hidden
+    Q_PROPERTY(bool showsBattery READ showsBattery NOTIFY hiddenStatsChanged) ///< the footer's battery; true unless "battery" is hidden
     Q_PROPERTY(double sampleInterval READ sampleInterval WRITE setSampleInterval NOTIFY sampleIntervalChanged) ///< seconds, 1.0 unless a number is stored
     Q_PROPERTY(bool pinCPU READ pinCPU WRITE setPinCPU NOTIFY pinCPUChanged) ///< CPU live activity kept, false unless a boolean is stored
     Q_PROPERTY(double hoverDelayMs READ hoverDelayMs WRITE setHoverDelayMs NOTIFY hoverDelayMsChanged) ///< milliseconds, 150.0 unless a number is stored
@@ -45,6 +56,14 @@ public:
     const std::vector<NotchTab>& tabOrder() const { return tabOrder_; }
     const std::set<NotchTab>& hiddenTabs() const { return hiddenTabs_; }
     const std::set<Stat>& hiddenStats() const { return hiddenStats_; }
+    bool isShown(Stat stat) const { return hiddenStats_.count(stat) == 0; }
+    bool showsCpu() const { return isShown(Stat::cpu); }
+    bool showsGpu() const { return isShown(Stat::gpu); }
+    bool showsRam() const { return isShown(Stat::ram); }
+    bool showsSsd() const { return isShown(Stat::ssd); }
+    bool showsNetwork() const { return isShown(Stat::network); }
+    bool showsBattery() const { return isShown(Stat::battery); }
+    TabListModel* tabModel() const { return tabModel_; }
     double sampleInterval() const { return sampleInterval_; }
     bool pinCPU() const { return pinCPU_; }
     double hoverDelayMs() const { return hoverDelayMs_; }
@@ -112,6 +131,7 @@ private:
     double hoverDelayMs_ = 150.0;
     bool haptics_ = true;
     bool showMenuBarIcon_ = true;
+    TabListModel* const tabModel_; ///< a child; mirrors visibleTabs()
 };
 
 inline constexpr std::array allStats{AppSettings::Stat::cpu,     AppSettings::Stat::gpu,

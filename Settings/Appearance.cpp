@@ -10,7 +10,6 @@
 #include <QImage>
 #include <QImageReader>
 #include <QPointer>
-#include <QVariantMap>
 #include <algorithm>
 
 namespace orlet {
@@ -375,26 +374,42 @@ QString Appearance::cornersName() const {
     return nameOf(corners_);
 }
 
-QVariantList Appearance::accentList() const {
-    QVariantList list;
-    for (const Accent& accent : accents()) {
-        list.append(QVariantMap{{QStringLiteral("id"), accent.id},
-                                {QStringLiteral("color"), accent.color}});
+Appearance::SurfaceKind Appearance::surfaceKind() const {
+    switch (surface_) {
+    case Surface::black:
+        return SurfaceKind::Black;
+    case Surface::glass:
+        return SurfaceKind::Glass;
+    case Surface::tinted:
+        return SurfaceKind::Tinted;
+    case Surface::music:
+        return SurfaceKind::Music;
     }
-    return list;
+    return SurfaceKind::Black;
 }
 
-QVariantList Appearance::presetList() const {
-    QVariantList list;
-    for (const Preset& preset : presets()) {
-        list.append(QVariantMap{{QStringLiteral("name"), preset.name},
-                                {QStringLiteral("note"), preset.note},
-                                {QStringLiteral("surface"), nameOf(preset.surface)},
-                                {QStringLiteral("accent"), preset.accent},
-                                {QStringLiteral("edge"), nameOf(preset.edge)},
-                                {QStringLiteral("corners"), nameOf(preset.corners)}});
+Appearance::EdgeKind Appearance::edgeKind() const {
+    switch (edge_) {
+    case Edge::none:
+        return EdgeKind::None;
+    case Edge::line:
+        return EdgeKind::Line;
+    case Edge::glow:
+        return EdgeKind::Glow;
     }
-    return list;
+    return EdgeKind::None;
+}
+
+Appearance::CornersKind Appearance::cornersKind() const {
+    switch (corners_) {
+    case Corners::tight:
+        return CornersKind::Tight;
+    case Corners::round:
+        return CornersKind::Round;
+    case Corners::soft:
+        return CornersKind::Soft;
+    }
+    return CornersKind::Round;
 }
 
 } // namespace orlet

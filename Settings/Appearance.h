@@ -3,7 +3,7 @@
 #include <QColor>
 #include <QObject>
 #include <QString>
-#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 #include <array>
 #include <functional>
 #include <memory>
@@ -21,24 +21,35 @@ class WallpaperSource;
 // value changed. Main thread only.
 class Appearance : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("One appearance, made by the application")
     // clang-format off
     Q_PROPERTY(QString surface READ surfaceName WRITE setSurfaceName NOTIFY surfaceChanged) ///< "black", "glass", "tinted" or "music"
+    Q_PROPERTY(SurfaceKind surfaceKind READ surfaceKind NOTIFY surfaceChanged) ///< the surface as the views spell it; Black by default
     Q_PROPERTY(QString accentID READ accentID WRITE setAccentID NOTIFY accentIDChanged) ///< an accent id, "wallpaper", or whatever string was stored
     Q_PROPERTY(QString edge READ edgeName WRITE setEdgeName NOTIFY edgeChanged) ///< "none", "line" or "glow"
+    Q_PROPERTY(EdgeKind edgeKind READ edgeKind NOTIFY edgeChanged) ///< the edge as the views spell it; None by default
     Q_PROPERTY(QString corners READ cornersName WRITE setCornersName NOTIFY cornersChanged) ///< "tight", "round" or "soft"
+    Q_PROPERTY(CornersKind cornersKind READ cornersKind NOTIFY cornersChanged) ///< the corners as the views spell them; Round by default
     Q_PROPERTY(bool appColors READ appColors WRITE setAppColors NOTIFY appColorsChanged) ///< connected programs get their own colours
     Q_PROPERTY(QColor wallpaperColor READ wallpaperColorOrInvalid NOTIFY wallpaperColorChanged) ///< invalid until the wallpaper was sampled
-    Q_PROPERTY(QColor accent READ accent NOTIFY accentChanged)
-    Q_PROPERTY(QColor surfaceTint READ surfaceTint NOTIFY surfaceTintChanged)
+    Q_PROPERTY(QColor accent READ accent NOTIFY accentChanged) ///< the accent's colour, or the wallpaper's; blue for an unknown id
+    Q_PROPERTY(QColor surfaceTint READ surfaceTint NOTIFY surfaceTintChanged) ///< the music tint on the Music surface while one exists; else the accent
     Q_PROPERTY(double bottomRadius READ bottomRadius NOTIFY cornersChanged) ///< points, of the open notch
-    Q_PROPERTY(QVariantList accents READ accentList CONSTANT) ///< [{id, color}] in order
-    Q_PROPERTY(QVariantList presets READ presetList CONSTANT) ///< [{name, note, surface, accent, edge, corners}] in order
     // clang-format on
 
 public:
     enum class Surface { black, glass, tinted, music };
     enum class Edge { none, line, glow };
     enum class Corners { tight, round, soft };
+
+    // The same cases as the views spell them.
+    enum class SurfaceKind { Black, Glass, Tinted, Music };
+    Q_ENUM(SurfaceKind)
+    enum class EdgeKind { None, Line, Glow };
+    Q_ENUM(EdgeKind)
+    enum class CornersKind { Tight, Round, Soft };
+    Q_ENUM(CornersKind)
 
     struct Accent {
         QString id;
@@ -133,8 +144,9 @@ public:
     QString edgeName() const;
     QString cornersName() const;
     QColor wallpaperColorOrInvalid() const { return wallpaperColor_.value_or(QColor()); }
-    QVariantList accentList() const;
-    QVariantList presetList() const;
+    SurfaceKind surfaceKind() const;
+    EdgeKind edgeKind() const;
+    CornersKind cornersKind() const;
 
 public slots:
     // The now playing service's tint changed: observers hear of a different surface tint.

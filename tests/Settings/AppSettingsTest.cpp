@@ -1,6 +1,10 @@
 #include "Settings/AppSettings.h"
 
+#include "ModelEvents.h"
 #include "Platform/DefaultsStore.h"
+#include "Platform/QmlNotch.h"
+#include "PropertyWatch.h"
+#include "QmlEnums.h"
 #include "QtTestSupport.h"
 #include "Settings/AutostartLoginItem.h"
 #include "TemporaryDirectory.h"
@@ -442,6 +446,87 @@ INSTANTIATE_TEST_SUITE_P(
         EditedCase{"a commented out hidden key does not count", "[Desktop Entry]\n#Hidden=true\n",
                    true}),
     test::SentenceName());
+
+// What the views bind to
+// ---------------------------------------------------------------------------
+
+TEST_F(Settings, TheTabBarsRowsAndTheStatisticsFlagsFollowTheChoices) {
+    AppSettings& settings = load();
+    test::PropertyWatch watch(settings);
+    test::ModelEvents tabs(*settings.tabModel());
+    const auto all = [](std::initializer_list<NotchTab> list) { return std::vector(list); };
+    const struct {
+        const char* sentence;
+        std::function<void()> action;
+        std::vector<std::string> rowEvents;
+        std::vector<std::string> changed;
+    } steps[] = {
+        {"a tab is hidden",
+         [&] { settings.setVisible(NotchTab::shelf, false); },
+         {"remove 2-2"},
+         {"hiddenTabs", "visibleTabs"}},
+        {"it is hidden again", [&] { settings.setVisible(NotchTab::shelf, false); }, {}, {}},
+        {"it comes back",
+         [&] { settings.setVisible(NotchTab::shelf, true); },
+         {"insert 2-2"},
+         {"hiddenTabs", "visibleTabs"}},
+        {"a new order",
+         [&] {
+             settings.setTabOrder(all({NotchTab::activity, NotchTab::media, NotchTab::system,
+                                       NotchTab::shelf, NotchTab::today, NotchTab::weather}));
+         },
+         {"reset"},
+         {"tabOrder", "visibleTabs"}},
+        {"a statistic is hidden",
+         [&] { settings.setShown(AppSettings::Stat::gpu, false); },
+         {},
+         {"hiddenStats", "showsGpu"}},
+        {"the same statistic again",
+         [&] { settings.setShown(AppSettings::Stat::gpu, false); },
+         {},
+         {}},
+        {"the battery too",
+         [&] { settings.setShown(AppSettings::Stat::battery, false); },
+         {},
+         {"hiddenStats", "showsBattery"}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.sentence);
+        step.action();
+        EXPECT_EQ(tabs.take(), step.rowEvents);
+        const test::PropertyWatch::Step seen = watch.step();
+        EXPECT_EQ(seen.changed, step.changed);
+        EXPECT_EQ(seen.faults, std::vector<std::string>{});
+        EXPECT_EQ(settings.tabModel()->tabs(), settings.visibleTabs());
+    }
+}
+
+TEST_F(Settings, ATabRowCarriesItsEnumerationNameTitleAndSymbol) {
+    const TabListModel& model = *load().tabModel();
+    const struct {
+        QmlNotch::Tab tab;
+        const char* name;
+        const char* title;
+        const char* symbol;
+    } table[] = {
+        {QmlNotch::Tab::Media, "media", "Media", "play.circle.fill"},
+        {QmlNotch::Tab::System, "system", "System", "cpu"},
+        {QmlNotch::Tab::Shelf, "shelf", "Shelf", "tray.full.fill"},
+        {QmlNotch::Tab::Today, "today", "Today", "calendar"},
+        {QmlNotch::Tab::Weather, "weather", "Weather", "cloud.sun.fill"},
+        {QmlNotch::Tab::Activity, "activity", "Activity", "sparkles"},
+    };
+    ASSERT_EQ(model.count(), static_cast<int>(std::size(table)));
+    for (int row = 0; row < model.count(); ++row) {
+        const auto& expected = table[row];
+        const QModelIndex index = model.index(row);
+        EXPECT_EQ(index.data(TabListModel::TabRole).toInt(), static_cast<int>(expected.tab));
+        EXPECT_EQ(index.data(TabListModel::NameRole).toString(), expected.name);
+        EXPECT_EQ(index.data(TabListModel::TitleRole).toString(), expected.title);
+        EXPECT_EQ(index.data(TabListModel::SymbolRole).toString(), expected.symbol);
+    }
+    EXPECT_EQ(model.roleNames().value(TabListModel::TabRole), "tab");
+}
 
 } // namespace
 } // namespace orlet

@@ -2,6 +2,8 @@
 
 #include "FakeWallpaperSource.h"
 #include "Platform/DefaultsStore.h"
+#include "PropertyWatch.h"
+#include "QmlEnums.h"
 #include "QtTestSupport.h"
 #include "TemporaryDirectory.h"
 #include "TestNames.h"
@@ -375,6 +377,40 @@ TEST_F(AppearanceTest, ASourceOutlivingItsAppearanceCallsNobody) {
     appearance_.reset();
     EXPECT_FALSE(wallpaper_.onChange);
     wallpaper_.change(image("red.png", red));
+}
+
+TEST_F(AppearanceTest, TheLookReachesViewsAsEnumerationsTheyCanRead) {
+    Appearance& appearance = load(R"({"look.surface": "music", "look.edge": "glow"})");
+    EXPECT_TRUE(test::lowerCaseKeys<Appearance::SurfaceKind>().empty());
+    EXPECT_TRUE(test::lowerCaseKeys<Appearance::EdgeKind>().empty());
+    EXPECT_TRUE(test::lowerCaseKeys<Appearance::CornersKind>().empty());
+    const std::pair<Surface, const char*> surfaces[] = {{Surface::black, "Black"},
+                                                        {Surface::glass, "Glass"},
+                                                        {Surface::tinted, "Tinted"},
+                                                        {Surface::music, "Music"}};
+    const std::pair<Edge, const char*> edges[] = {
+        {Edge::none, "None"}, {Edge::line, "Line"}, {Edge::glow, "Glow"}};
+    const std::pair<Corners, const char*> corners[] = {
+        {Corners::tight, "Tight"}, {Corners::round, "Round"}, {Corners::soft, "Soft"}};
+    test::PropertyWatch watch(appearance);
+    for (const auto& [surface, key] : surfaces) {
+        appearance.setSurface(surface);
+        EXPECT_EQ(test::qmlKey(appearance.surfaceKind()), key);
+        EXPECT_EQ(watch.step().faults, std::vector<std::string>{}) << key;
+    }
+    for (const auto& [edge, key] : edges) {
+        appearance.setEdge(edge);
+        EXPECT_EQ(test::qmlKey(appearance.edgeKind()), key);
+        EXPECT_EQ(watch.step().faults, std::vector<std::string>{}) << key;
+    }
+    for (const auto& [corner, key] : corners) {
+        appearance.setCorners(corner);
+        EXPECT_EQ(test::qmlKey(appearance.cornersKind()), key);
+        EXPECT_EQ(watch.step().faults, std::vector<std::string>{}) << key;
+    }
+    appearance.setCorners(Corners::tight);
+    EXPECT_EQ(watch.step().changed,
+              (std::vector<std::string>{"bottomRadius", "corners", "cornersKind"}));
 }
 
 } // namespace
