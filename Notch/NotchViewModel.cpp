@@ -8,7 +8,10 @@ namespace orlet {
 
 NotchViewModel::NotchViewModel(NotchGeometry geometry, Environment environment, QObject* parent)
     : QObject(parent), env_(std::move(environment)), geometry_(geometry),
-      selectedTab_(env_.settings.firstVisibleTab()) {}
+      selectedTab_(env_.settings.firstVisibleTab()), transientModel_(new TransientViewModel(this)),
+      headerLevelModel_(new TransientViewModel(this)) {
+    notifiedShape_ = shape();
+}
 
 // Pointer and transitions --------------------------------------------------------------------
 
@@ -101,6 +104,12 @@ void NotchViewModel::select(NotchTab tab) {
     setSelectedTab(tab, Animation::tab);
 }
 
+void NotchViewModel::select(QmlNotch::Tab tab) {
+    if (const std::optional<NotchTab> chosen = fromQml(tab)) {
+        select(*chosen);
+    }
+}
+
 void NotchViewModel::setLiveActivity(std::optional<LiveActivity> activity) {
     if (activity == liveActivity_) {
         return;
@@ -108,7 +117,7 @@ void NotchViewModel::setLiveActivity(std::optional<LiveActivity> activity) {
     setAnimation(Animation::open);
     liveActivity_ = activity;
     emit liveActivityChanged();
-    emit shapeChanged();
+    notifyShape();
     if (activity) {
         pop();
     }
@@ -157,7 +166,7 @@ void NotchViewModel::setGeometry(const NotchGeometry& geometry) {
     }
     geometry_ = geometry;
     emit geometryChanged();
-    emit shapeChanged();
+    notifyShape();
 }
 
 void NotchViewModel::setPinnedOpen(bool pinned) {
@@ -183,7 +192,7 @@ void NotchViewModel::setPhase(Phase phase, Animation animation) {
     setAnimation(animation);
     phase_ = phase;
     emit phaseChanged();
-    emit shapeChanged();
+    notifyShape();
 }
 
 void NotchViewModel::setHovering(bool hovering) {
@@ -201,7 +210,7 @@ void NotchViewModel::setPopBoost(double boost, Animation animation) {
     setAnimation(animation);
     popBoost_ = boost;
     emit popBoostChanged();
-    emit shapeChanged();
+    notifyShape();
 }
 
 void NotchViewModel::setTransient(std::optional<TransientActivity> activity, Animation animation) {
@@ -209,9 +218,14 @@ void NotchViewModel::setTransient(std::optional<TransientActivity> activity, Ani
         return;
     }
     setAnimation(animation);
+    const bool had = transient_.has_value();
     transient_ = std::move(activity);
+    transientModel_->set(transient_);
     emit transientChanged();
-    emit shapeChanged();
+    if (had != transient_.has_value()) {
+        emit hasTransientChanged();
+    }
+    notifyShape();
 }
 
 void NotchViewModel::setHeaderLevel(std::optional<TransientActivity> activity,
@@ -220,8 +234,13 @@ void NotchViewModel::setHeaderLevel(std::optional<TransientActivity> activity,
         return;
     }
     setAnimation(animation);
+    const bool had = headerLevel_.has_value();
     headerLevel_ = std::move(activity);
+    headerLevelModel_->set(headerLevel_);
     emit headerLevelChanged();
+    if (had != headerLevel_.has_value()) {
+        emit hasHeaderLevelChanged();
+    }
 }
 
 void NotchViewModel::setSelectedTab(NotchTab tab, Animation animation) {
@@ -231,6 +250,14 @@ void NotchViewModel::setSelectedTab(NotchTab tab, Animation animation) {
     setAnimation(animation);
     selectedTab_ = tab;
     emit selectedTabChanged();
+}
+
+void NotchViewModel::notifyShape() {
+    const Shape now = shape();
+    if (now != notifiedShape_) {
+        notifiedShape_ = now;
+        emit shapeChanged();
+    }
 }
 
 void NotchViewModel::setAnimation(Animation animation) {
@@ -289,35 +316,22 @@ Rect NotchViewModel::hotRect() const {
     return area.insetBy(-grow, -grow);
 }
 
-QString NotchViewModel::selectedTabName() const {
-    const std::string_view raw = rawValue(selectedTab_);
-    return QString::fromLatin1(raw.data(), static_cast<qsizetype>(raw.size()));
-}
-
-QString NotchViewModel::liveActivityName() const {
-    if (!liveActivity_) {
-        return {};
-    }
-    const std::string_view raw = name(*liveActivity_);
-    return QString::fromLatin1(raw.data(), static_cast<qsizetype>(raw.size()));
-}
-
-QString NotchViewModel::animationName() const {
+QmlNotchAnimation::Animation NotchViewModel::qmlAnimation() const {
     switch (animation_) {
     case Animation::none:
-        return QStringLiteral("none");
+        return QmlNotchAnimation::Animation::None;
     case Animation::open:
-        return QStringLiteral("open");
+        return QmlNotchAnimation::Animation::Open;
     case Animation::close:
-        return QStringLiteral("close");
+        return QmlNotchAnimation::Animation::Close;
     case Animation::pop:
-        return QStringLiteral("pop");
+        return QmlNotchAnimation::Animation::Pop;
     case Animation::tab:
-        return QStringLiteral("tab");
+        return QmlNotchAnimation::Animation::Tab;
     case Animation::headerFade:
-        return QStringLiteral("headerFade");
+        return QmlNotchAnimation::Animation::HeaderFade;
     }
-    return QStringLiteral("none");
+    return QmlNotchAnimation::Animation::None;
 }
 
 } // namespace orlet

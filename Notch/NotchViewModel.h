@@ -4,10 +4,14 @@
 #include "Notch/LiveActivity.h"
 #include "Notch/NotchGeometry.h"
 #include "Notch/NotchTab.h"
+#include "Notch/QmlNotchAnimation.h"
+#include "Notch/TransientViewModel.h"
 #include "Platform/Clock.h"
+#include "Platform/QmlNotch.h"
 
 #include <QObject>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 #include <functional>
 #include <optional>
 
@@ -20,22 +24,26 @@ class AppSettings;
 // follow. Every timing rule of the notch lives here, on the injected clock.
 class NotchViewModel : public QObject {
     Q_OBJECT
-    Q_PROPERTY(bool expanded READ isExpanded NOTIFY phaseChanged)    ///< open or closed
-    Q_PROPERTY(bool hovering READ isHovering NOTIFY hoveringChanged) ///< pointer in hotRect
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the notch's window controller")
+    // clang-format off
+    Q_PROPERTY(bool expanded READ isExpanded NOTIFY phaseChanged) ///< open or closed; closed at first
+    Q_PROPERTY(bool hovering READ isHovering NOTIFY hoveringChanged) ///< pointer in hotRect as last reported; false at first
     Q_PROPERTY(double popBoost READ popBoost NOTIFY popBoostChanged) ///< points, 0 at rest
-    Q_PROPERTY(QString selectedTab READ selectedTabName NOTIFY selectedTabChanged) ///< raw value
-    Q_PROPERTY(
-        QString liveActivity READ liveActivityName NOTIFY liveActivityChanged) ///< "" for none
-    Q_PROPERTY(bool pinnedOpen READ isPinnedOpen WRITE setPinnedOpen NOTIFY pinnedOpenChanged)
-    Q_PROPERTY(bool menuOpen READ isMenuOpen NOTIFY menuOpenChanged) ///< pointer input ignored
-    Q_PROPERTY(bool hasTransient READ hasTransient NOTIFY transientChanged)
-    Q_PROPERTY(bool hasHeaderLevel READ hasHeaderLevel NOTIFY headerLevelChanged)
-    Q_PROPERTY(double bodyWidth READ bodyWidth NOTIFY shapeChanged)       ///< points
-    Q_PROPERTY(double bodyHeight READ bodyHeight NOTIFY shapeChanged)     ///< points
+    Q_PROPERTY(orlet::QmlNotch::Tab selectedTab READ qmlSelectedTab NOTIFY selectedTabChanged) ///< the open notch's tab; the first visible one at first
+    Q_PROPERTY(orlet::QmlNotch::LiveActivity liveActivity READ qmlLiveActivity NOTIFY liveActivityChanged) ///< the closed notch's wings; None for none
+    Q_PROPERTY(bool pinnedOpen READ isPinnedOpen WRITE setPinnedOpen NOTIFY pinnedOpenChanged) ///< the pointer leaving does not close; false at first
+    Q_PROPERTY(bool menuOpen READ isMenuOpen NOTIFY menuOpenChanged) ///< pointer input ignored; false at first
+    Q_PROPERTY(bool hasTransient READ hasTransient NOTIFY hasTransientChanged) ///< a pop-up shows on the closed notch
+    Q_PROPERTY(orlet::TransientViewModel* transient READ transientModel CONSTANT) ///< the pop-up on the closed notch; kind None without one
+    Q_PROPERTY(bool hasHeaderLevel READ hasHeaderLevel NOTIFY hasHeaderLevelChanged) ///< a level shows in the open header
+    Q_PROPERTY(orlet::TransientViewModel* headerLevel READ headerLevelModel CONSTANT) ///< the level in the open header; kind None without one
+    Q_PROPERTY(double bodyWidth READ bodyWidth NOTIFY shapeChanged) ///< points
+    Q_PROPERTY(double bodyHeight READ bodyHeight NOTIFY shapeChanged) ///< points
     Q_PROPERTY(double bottomRadius READ bottomRadius NOTIFY shapeChanged) ///< points
-    Q_PROPERTY(bool usesOpenShape READ usesOpenShape NOTIFY shapeChanged)
-    Q_PROPERTY(
-        QString animation READ animationName NOTIFY animationChanged) ///< of the latest change
+    Q_PROPERTY(bool usesOpenShape READ usesOpenShape NOTIFY shapeChanged) ///< open, or a weather alert pops up
+    Q_PROPERTY(orlet::QmlNotchAnimation::Animation animation READ qmlAnimation NOTIFY animationChanged) ///< of the latest change; None at first
+    // clang-format on
 
 public:
     enum class Phase { collapsed, expanded };
@@ -64,6 +72,8 @@ public:
     Q_INVOKABLE void expand();
     Q_INVOKABLE void collapse();
     void select(NotchTab tab);
+    // A tab button; a number that names no tab selects nothing.
+    Q_INVOKABLE void select(orlet::QmlNotch::Tab tab);
     void setLiveActivity(std::optional<LiveActivity> activity);
     void show(const TransientActivity& activity);
     void pop();
@@ -71,7 +81,7 @@ public:
     void setPinnedOpen(bool pinned);
     void setMenuOpen(bool open);
     // The lyrics or the corner style changed: the body's size and radius are read again.
-    void refreshShape() { emit shapeChanged(); }
+    void refreshShape() { notifyShape(); }
 
     // State.
     const NotchGeometry& geometry() const { return geometry_; }
@@ -99,9 +109,11 @@ public:
     double bottomRadius() const;
     Rect hotRect() const;
 
-    QString selectedTabName() const;
-    QString liveActivityName() const;
-    QString animationName() const;
+    QmlNotch::Tab qmlSelectedTab() const { return toQml(selectedTab_); }
+    QmlNotch::LiveActivity qmlLiveActivity() const { return toQml(liveActivity_); }
+    QmlNotchAnimation::Animation qmlAnimation() const;
+    TransientViewModel* transientModel() const { return transientModel_; }
+    TransientViewModel* headerLevelModel() const { return headerLevelModel_; }
 
 signals:
     void phaseChanged();
@@ -111,8 +123,11 @@ signals:
     void liveActivityChanged();
     void pinnedOpenChanged();
     void menuOpenChanged();
+    // Every new transient or header level, also one that replaces another in place.
     void transientChanged();
     void headerLevelChanged();
+    void hasTransientChanged();
+    void hasHeaderLevelChanged();
     void geometryChanged();
     void shapeChanged();
     void animationChanged();
@@ -127,6 +142,16 @@ private:
     void setHeaderLevel(std::optional<TransientActivity> activity, Animation animation);
     void setSelectedTab(NotchTab tab, Animation animation);
     void setAnimation(Animation animation);
+    // Tells shape observers when the body's size, radius or open shape moved.
+    void notifyShape();
+
+    struct Shape {
+        Size body;
+        double bottomRadius = 0;
+        bool usesOpenShape = false;
+        bool operator==(const Shape&) const = default;
+    };
+    Shape shape() const { return {bodySize(), bottomRadius(), usesOpenShape()}; }
 
     Environment env_;
     NotchGeometry geometry_;
@@ -145,6 +170,10 @@ private:
     Clock::TimePoint programmaticOpenGrace_ = Clock::TimePoint::min();
     std::optional<TransientActivity> pendingLarge_;
     Animation animation_ = Animation::none;
+    Shape notifiedShape_;
+    // Children that follow transient_ and headerLevel_.
+    TransientViewModel* const transientModel_;
+    TransientViewModel* const headerLevelModel_;
 };
 
 } // namespace orlet

@@ -3,6 +3,8 @@
 #include "NoLoginItem.h"
 #include "Platform/DefaultsStore.h"
 #include "Platform/ManualClock.h"
+#include "PropertyWatch.h"
+#include "QmlEnums.h"
 #include "Settings/AppSettings.h"
 #include "TemporaryDirectory.h"
 #include "TestNames.h"
@@ -380,6 +382,123 @@ TEST_F(NotchModel, TheOpenRadiusFollowsTheCornerStyle) {
     EXPECT_EQ(model.bottomRadius(), 12);
     model.expand();
     EXPECT_EQ(model.bottomRadius(), 38);
+}
+
+// What the views bind to
+// ---------------------------------------------------------------------------
+
+TEST_F(NotchModel, PropertiesNotifyExactlyWhenTheirValueChanges) {
+    test::PropertyWatch watch(model());
+    test::PropertyWatch transient(*model().transientModel());
+    test::PropertyWatch header(*model().headerLevelModel());
+    const std::vector<std::string> shown{"hasLevel", "identity", "kind",     "level",
+                                         "symbol",   "text",     "textColor"};
+    const struct {
+        const char* sentence;
+        std::function<void()> action;
+        std::vector<std::string> changed;
+        std::vector<std::string> transientChanged;
+        std::vector<std::string> headerChanged;
+        const char* animation;
+    } steps[] = {
+        {"music starts",
+         [&] { model().setLiveActivity(LiveActivity::nowPlaying); },
+         {"animation", "bodyHeight", "bodyWidth", "liveActivity", "popBoost"},
+         {},
+         {},
+         "Pop"},
+        {"the same live activity again",
+         [&] { model().setLiveActivity(LiveActivity::nowPlaying); },
+         {},
+         {},
+         {},
+         "Pop"},
+        {"the pop ends",
+         [&] { advance(320ms); },
+         {"animation", "bodyHeight", "bodyWidth", "popBoost"},
+         {},
+         {},
+         "Close"},
+        {"a volume change pops up",
+         [&] { model().show(volume(0.5)); },
+         {"animation", "bodyWidth", "hasTransient"},
+         shown,
+         {},
+         "Open"},
+        {"and changes in place",
+         [&] { model().show(volume(0.6)); },
+         {"animation"},
+         {"level", "text"},
+         {},
+         "None"},
+        {"the notch opens",
+         [&] { model().expand(); },
+         {"animation", "bodyHeight", "bodyWidth", "bottomRadius", "expanded", "hasTransient",
+          "usesOpenShape"},
+         shown,
+         {},
+         "Open"},
+        {"a tab is chosen",
+         [&] { model().select(QmlNotch::Tab::System); },
+         {"animation", "selectedTab"},
+         {},
+         {},
+         "Tab"},
+        {"the same tab again", [&] { model().select(QmlNotch::Tab::System); }, {}, {}, {}, "Tab"},
+        {"a number that names no tab",
+         [&] { model().select(static_cast<QmlNotch::Tab>(42)); },
+         {},
+         {},
+         {},
+         "Tab"},
+        {"the volume changes while open",
+         [&] { model().show(volume(0.3)); },
+         {"animation", "hasHeaderLevel"},
+         {},
+         shown,
+         "None"},
+        {"the header level fades",
+         [&] { advance(1500ms); },
+         {"animation", "hasHeaderLevel"},
+         {},
+         shown,
+         "HeaderFade"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.sentence);
+        step.action();
+        const test::PropertyWatch::Step seen = watch.step();
+        EXPECT_EQ(seen.changed, step.changed);
+        EXPECT_EQ(seen.faults, std::vector<std::string>{});
+        const test::PropertyWatch::Step popUp = transient.step();
+        EXPECT_EQ(popUp.changed, step.transientChanged);
+        EXPECT_EQ(popUp.faults, std::vector<std::string>{});
+        const test::PropertyWatch::Step level = header.step();
+        EXPECT_EQ(level.changed, step.headerChanged);
+        EXPECT_EQ(level.faults, std::vector<std::string>{});
+        EXPECT_EQ(test::qmlKey(model().qmlAnimation()), step.animation);
+    }
+    EXPECT_EQ(test::qmlKey(model().qmlSelectedTab()), "System");
+    EXPECT_EQ(test::qmlKey(model().qmlLiveActivity()), "NowPlaying");
+}
+
+TEST_F(NotchModel, TheViewsReadEnumerationsAndTheTransientAsObjects) {
+    EXPECT_TRUE(test::lowerCaseKeys<QmlNotchAnimation::Animation>().empty());
+    EXPECT_EQ(model().property("selectedTab").value<QmlNotch::Tab>(), QmlNotch::Tab::Media);
+    EXPECT_EQ(model().property("liveActivity").value<QmlNotch::LiveActivity>(),
+              QmlNotch::LiveActivity::None);
+    EXPECT_EQ(model().property("animation").value<QmlNotchAnimation::Animation>(),
+              QmlNotchAnimation::Animation::None);
+    auto* transient = model().property("transient").value<TransientViewModel*>();
+    ASSERT_EQ(transient, model().transientModel());
+    EXPECT_EQ(transient->kind(), TransientViewModel::Kind::None);
+    model().show(stormAlert());
+    EXPECT_EQ(transient->kind(), TransientViewModel::Kind::Weather);
+    EXPECT_EQ(transient->identity(), "weather-thunderstorm");
+    // QML calls the invokable with a plain number.
+    EXPECT_TRUE(QMetaObject::invokeMethod(&model(), "select",
+                                          Q_ARG(orlet::QmlNotch::Tab, QmlNotch::Tab::Weather)));
+    EXPECT_EQ(model().selectedTab(), NotchTab::weather);
 }
 
 } // namespace

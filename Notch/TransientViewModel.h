@@ -1,0 +1,99 @@
+#pragma once
+
+#include "HUD/TransientActivity.h"
+
+#include <QColor>
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+#include <optional>
+
+namespace orlet {
+
+// One transient activity as its view draws it: the case, the icons, the bar, the text and their
+// colours, all decided here. Observers hear of a change only when something drawn changed.
+class TransientViewModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Owned by the notch view model")
+    // clang-format off
+    Q_PROPERTY(Kind kind READ kind NOTIFY changed) ///< None while nothing shows
+    Q_PROPERTY(QString identity READ identity NOTIFY changed) ///< equal for an update in place ("level-volume"), new for a new kind; "" for none
+    Q_PROPERTY(QString symbol READ symbol NOTIFY changed) ///< the leading icon's symbol name, or the weather alert's; "" when an application's icon leads, or for none
+    Q_PROPERTY(QColor symbolColor READ symbolColor NOTIFY changed) ///< white unless the case colours its icon
+    Q_PROPERTY(QString appID READ appID NOTIFY changed) ///< the application whose icon leads a notice; "" otherwise
+    Q_PROPERTY(bool hasLevel READ hasLevel NOTIFY changed) ///< a level bar shows: levels and charging
+    Q_PROPERTY(double level READ level NOTIFY changed) ///< the bar's fraction 0…1; 0 when muted or without a bar
+    Q_PROPERTY(QColor levelColor READ levelColor NOTIFY changed) ///< white for levels, the memory colour while charging
+    Q_PROPERTY(QString textSymbol READ textSymbol NOTIFY changed) ///< the icon before a notice's text; "" otherwise
+    Q_PROPERTY(QString text READ text NOTIFY changed) ///< "Off", "45%", the alert, the headphones' summary, the notice; "" for weather and none
+    Q_PROPERTY(QColor textColor READ textColor NOTIFY changed) ///< the trailing side's colour; white without one
+    Q_PROPERTY(QString title READ title NOTIFY changed) ///< a weather alert's title; "" otherwise
+    Q_PROPERTY(QString advice READ advice NOTIFY changed) ///< a weather alert's advice; "" otherwise
+    Q_PROPERTY(QDateTime start READ start NOTIFY changed) ///< from when a weather alert applies; invalid otherwise
+    Q_PROPERTY(QString measure READ measure NOTIFY changed) ///< the amount that raised a weather alert; "" when none
+    Q_PROPERTY(QString place READ place NOTIFY changed) ///< where a weather alert applies; "" when not known
+    // clang-format on
+
+public:
+    enum class Kind { None, Level, Charging, Alert, Headphones, App, Weather };
+    Q_ENUM(Kind)
+
+    explicit TransientViewModel(QObject* parent = nullptr) : QObject(parent) {}
+
+    void set(const std::optional<TransientActivity>& activity);
+
+    Kind kind() const { return shown_.kind; }
+    const QString& identity() const { return shown_.identity; }
+    const QString& symbol() const { return shown_.symbol; }
+    const QColor& symbolColor() const { return shown_.symbolColor; }
+    const QString& appID() const { return shown_.appID; }
+    bool hasLevel() const { return shown_.hasLevel; }
+    double level() const { return shown_.level; }
+    const QColor& levelColor() const { return shown_.levelColor; }
+    const QString& textSymbol() const { return shown_.textSymbol; }
+    const QString& text() const { return shown_.text; }
+    const QColor& textColor() const { return shown_.textColor; }
+    const QString& title() const { return shown_.title; }
+    const QString& advice() const { return shown_.advice; }
+    const QDateTime& start() const { return shown_.start; }
+    const QString& measure() const { return shown_.measure; }
+    const QString& place() const { return shown_.place; }
+
+    // The icon of a volume or brightness level.
+    static QString levelSymbol(TransientActivity::LevelKind kind, double value, bool muted);
+    // The identity a transient's view keeps while updates of the same kind arrive.
+    static QString identityOf(const TransientActivity& activity);
+
+signals:
+    void changed();
+
+private:
+    struct Shown {
+        Kind kind = Kind::None;
+        QString identity;
+        QString symbol;
+        QColor symbolColor = Qt::white;
+        QString appID;
+        bool hasLevel = false;
+        double level = 0;
+        QColor levelColor = Qt::white;
+        QString textSymbol;
+        QString text;
+        QColor textColor = Qt::white;
+        QString title;
+        QString advice;
+        QDateTime start;
+        QString measure;
+        QString place;
+
+        bool operator==(const Shown&) const = default;
+    };
+
+    static Shown shownOf(const TransientActivity& activity);
+
+    Shown shown_;
+};
+
+} // namespace orlet
