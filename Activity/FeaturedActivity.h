@@ -20,10 +20,10 @@ class FeaturedActivity {
     Q_PROPERTY(QString id READ id) ///< application id, "/", activity id
     Q_PROPERTY(QString appID READ appID) ///< the sender's application
     Q_PROPERTY(QString appName READ appName) ///< its display name
-    Q_PROPERTY(QString title READ title)
+    Q_PROPERTY(QString title READ title) ///< the activity's title; "" when absent
     Q_PROPERTY(QString icon READ icon) ///< the application's icon name; "" without one
     Q_PROPERTY(orlet::QmlActivityState::State state READ state) ///< Running when absent
-    Q_PROPERTY(bool hasProgress READ hasProgress)
+    Q_PROPERTY(bool hasProgress READ hasProgress) ///< false without progress or when absent
     Q_PROPERTY(double progress READ progress) ///< 0…1; 0 without progress
     Q_PROPERTY(int othersActive READ othersActive) ///< active items beside this one
     // clang-format on

@@ -11,9 +11,9 @@ namespace orlet {
 // on refresh(). Observers hear only of values that changed. Main thread only.
 class AudioState : public QObject {
     Q_OBJECT
-    Q_PROPERTY(bool hasVolume READ hasVolume NOTIFY volumeChanged) ///< false without an output
-    Q_PROPERTY(double volume READ volumeOrZero NOTIFY volumeChanged)
-    Q_PROPERTY(bool isMuted READ isMuted NOTIFY isMutedChanged)
+    Q_PROPERTY(bool hasVolume READ hasVolume NOTIFY volumeChanged)   ///< false without an output
+    Q_PROPERTY(double volume READ volumeOrZero NOTIFY volumeChanged) ///< 0…1; 0 without an output
+    Q_PROPERTY(bool isMuted READ isMuted NOTIFY isMutedChanged)      ///< false without an output
 
 public:
     explicit AudioState(SystemVolume& system, QObject* parent = nullptr);

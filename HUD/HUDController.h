@@ -26,9 +26,10 @@ class SystemVolume;
 // announce. Main thread only.
 class HUDController : public QObject {
     Q_OBJECT
-    Q_PROPERTY(bool isReplacingSystemHUD READ isReplacingSystemHUD NOTIFY
-                   isReplacingSystemHUDChanged) ///< the keys are taken and handled here
+    // clang-format off
+    Q_PROPERTY(bool isReplacingSystemHUD READ isReplacingSystemHUD NOTIFY isReplacingSystemHUDChanged) ///< the keys are taken and handled here
     Q_PROPERTY(bool isTrusted READ isTrusted NOTIFY isTrustedChanged) ///< the keys can be taken
+    // clang-format on
 
 public:
     static constexpr double step = 1.0 / 16;
