@@ -12,6 +12,10 @@ namespace orlet {
 
 DesktopLocationSettings::Environment DesktopLocationSettings::systemEnvironment() {
     return {
+        [] {
+            return qEnvironmentVariable("XDG_CURRENT_DESKTOP")
+                .split(QLatin1Char(':'), Qt::SkipEmptyParts);
+        },
         [](const QString& name) { return QStandardPaths::findExecutable(name); },
         [] {
             QStringList modules;
@@ -36,12 +40,20 @@ DesktopLocationSettings::Environment DesktopLocationSettings::systemEnvironment(
 
 DesktopLocationSettings::DesktopLocationSettings(Environment environment)
     : env_(std::move(environment)) {
-    if (const QString gnome = env_.findExecutable(QStringLiteral("gnome-control-center"));
-        !gnome.isEmpty()) {
-        command_ = Command{gnome, {QStringLiteral("location")}};
+    const QStringList desktops = env_.currentDesktops();
+    const auto runs = [&desktops](const QString& name) {
+        return desktops.contains(name, Qt::CaseInsensitive);
+    };
+    if (runs(QStringLiteral("GNOME")) || runs(QStringLiteral("Unity"))) {
+        if (const QString gnome = env_.findExecutable(QStringLiteral("gnome-control-center"));
+            !gnome.isEmpty()) {
+            command_ = Command{gnome, {QStringLiteral("location")}};
+        }
         return;
     }
-    const QString plasma = env_.findExecutable(QStringLiteral("systemsettings"));
+    const QString plasma = runs(QStringLiteral("KDE"))
+                               ? env_.findExecutable(QStringLiteral("systemsettings"))
+                               : QString();
     if (plasma.isEmpty()) {
         return;
     }

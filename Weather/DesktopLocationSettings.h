@@ -9,8 +9,9 @@
 
 namespace orlet {
 
-// GNOME's location panel (`gnome-control-center location`), or a KDE System Settings module for
-// location where one is installed. Found once, when built.
+// GNOME's location panel (`gnome-control-center location`) under GNOME, or a System Settings
+// module for location under Plasma where one is installed. Found once, when built: each
+// program refuses to run, or shows another desktop's settings, outside its own session.
 class DesktopLocationSettings : public LocationSettings {
 public:
     struct Command {
@@ -20,6 +21,8 @@ public:
     };
 
     struct Environment {
+        // The session's desktops, as XDG_CURRENT_DESKTOP lists them ("GNOME", "KDE").
+        std::function<QStringList()> currentDesktops;
         // The absolute path of a program on PATH, or empty.
         std::function<QString(const QString& name)> findExecutable;
         // The installed System Settings modules, as file base names ("kcm_location").

@@ -27,20 +27,21 @@ bool WeatherFormat::uses12HourClock(const QLocale& locale) {
 
 QString WeatherFormat::hourLabel(const QDateTime& date, const QLocale& locale,
                                  const QTimeZone& timeZone) {
-    const QDateTime local = date.toTimeZone(timeZone);
+    const QTime time = date.toTimeZone(timeZone).time();
     if (uses12HourClock(locale)) {
-        const int hour = local.time().hour();
-        const int twelve = hour % 12 == 0 ? 12 : hour % 12;
-        const QString half = hour < 12 ? locale.amText() : locale.pmText();
-        return QString::number(twelve) + half;
+        // The hour alone, its marker where the locale puts it: "3PM", "오후 3".
+        const QString pattern = locale.timeFormat(QLocale::ShortFormat);
+        const bool markerFirst = pattern.indexOf(QLatin1Char('h'), 0, Qt::CaseInsensitive) >
+                                 pattern.indexOf(QLatin1Char('a'), 0, Qt::CaseInsensitive);
+        return locale.toString(QTime(time.hour(), 0),
+                               markerFirst ? QStringLiteral("AP h") : QStringLiteral("hAP"));
     }
-    // The locale's separator, with two-digit hours.
+    // Hours and minutes with the locale's separator, two-digit hours: "15:00", "09.30".
     QString pattern = locale.timeFormat(QLocale::ShortFormat);
     if (!pattern.contains(QLatin1String("HH"))) {
         pattern.replace(QLatin1Char('H'), QLatin1String("HH"));
     }
-    const QTime start(local.time().hour(), 0);
-    return locale.toString(start, pattern);
+    return locale.toString(QTime(time.hour(), time.minute()), pattern);
 }
 
 QString WeatherFormat::precipitation(std::optional<int> chance) {

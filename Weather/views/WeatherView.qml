@@ -26,6 +26,7 @@ Item {
                 spacing: 8
 
                 Item {
+                    id: conditionFrame
                     width: 52
                     height: 52
                     anchors.verticalCenter: parent.verticalCenter
@@ -37,6 +38,8 @@ Item {
                     }
                 }
                 Column {
+                    // What the 200-point block leaves beside the symbol.
+                    width: 200 - conditionFrame.width - parent.spacing
                     anchors.verticalCenter: parent.verticalCenter
                     Text {
                         text: root.weather.temperature
@@ -49,8 +52,10 @@ Item {
                         font: Fonts.system(12, Font.DemiBold)
                     }
                     Row {
+                        width: parent.width
                         spacing: 3
                         Symbol {
+                            id: locationSymbol
                             anchors.verticalCenter: parent.verticalCenter
                             visible: root.weather.placeIsLocated
                             name: "location.fill"
@@ -58,7 +63,8 @@ Item {
                             color: Qt.rgba(1, 1, 1, 0.5)
                         }
                         Text {
-                            width: Math.min(implicitWidth, 140)
+                            width: Math.min(implicitWidth, parent.width - (locationSymbol.visible
+                                                                          ? locationSymbol.width + parent.spacing : 0))
                             elide: Text.ElideRight
                             text: root.weather.placeName
                             color: Qt.rgba(1, 1, 1, 0.5)
@@ -130,12 +136,11 @@ Item {
             name: item.symbol
             size: 9.5
             weight: Font.DemiBold
-            color: Qt.rgba(1, 1, 1, 0.7)
         }
         Text {
             anchors.verticalCenter: parent.verticalCenter
             text: item.text
-            color: Qt.rgba(1, 1, 1, 0.7)
+            color: "white"
             font: Fonts.system(10.5, Font.Medium)
         }
     }

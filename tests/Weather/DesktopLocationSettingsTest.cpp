@@ -12,6 +12,7 @@ using Command = DesktopLocationSettings::Command;
 
 struct DesktopCase {
     const char* sentence;
+    QStringList desktops; ///< XDG_CURRENT_DESKTOP
     QStringList programs; ///< on PATH
     QStringList modules;  ///< installed System Settings modules
     std::optional<Command> command;
@@ -20,6 +21,7 @@ struct DesktopCase {
 DesktopLocationSettings::Environment environment(const DesktopCase& c,
                                                  std::vector<Command>* launched) {
     return {
+        [desktops = c.desktops] { return desktops; },
         [programs = c.programs](const QString& name) {
             return programs.contains(name) ? QStringLiteral("/usr/bin/") + name : QString();
         },
@@ -49,24 +51,36 @@ TEST_P(LocationPage, IsFoundOnlyWhereTheDesktopHasOne) {
 INSTANTIATE_TEST_SUITE_P(
     Table, LocationPage,
     testing::Values(DesktopCase{"GNOME opens its location panel",
+                                {"ubuntu", "GNOME"},
                                 {"gnome-control-center", "systemsettings"},
                                 {"kcm_location"},
                                 Command{"/usr/bin/gnome-control-center", {"location"}}},
                     DesktopCase{"Plasma opens a location module when one is installed",
-                                {"systemsettings"},
+                                {"KDE"},
+                                {"gnome-control-center", "systemsettings"},
                                 {"kcm_access", "kcm_geolocation"},
                                 Command{"/usr/bin/systemsettings", {"kcm_geolocation"}}},
                     DesktopCase{"Plasma without a location module has none",
+                                {"KDE"},
                                 {"systemsettings"},
                                 {"kcm_access"},
                                 std::nullopt},
-                    DesktopCase{
-                        "a desktop without either has none", {}, {"kcm_location"}, std::nullopt}),
+                    DesktopCase{"GNOME's settings are not offered on another desktop",
+                                {"XFCE"},
+                                {"gnome-control-center", "systemsettings"},
+                                {"kcm_location"},
+                                std::nullopt},
+                    DesktopCase{"GNOME without its settings program has none",
+                                {"GNOME"},
+                                {"systemsettings"},
+                                {"kcm_location"},
+                                std::nullopt}),
     test::SentenceName());
 
 TEST(LocationPage, AProgramThatDoesNotStartIsLogged) {
     test::LogCapture log;
     DesktopLocationSettings settings({
+        [] { return QStringList{QStringLiteral("GNOME")}; },
         [](const QString& name) { return QStringLiteral("/opt/") + name; },
         [] { return QStringList(); },
         [](const Command&) { return false; },

@@ -59,7 +59,9 @@ INSTANTIATE_TEST_SUITE_P(
         HourCase{"German reads 15 00", "de_DE", "UTC", utc(15), "15:00"},
         HourCase{"British English reads the 24 hour clock", "en_GB", "UTC", utc(9), "09:00"},
         HourCase{"the hour is shown in the given zone", "de_DE", "Europe/Berlin", utc(14), "15:00"},
-        HourCase{"minutes past the hour are dropped", "de_DE", "Asia/Kolkata", utc(14), "19:00"}),
+        HourCase{"a zone half an hour off keeps its minutes", "de_DE", "Asia/Kolkata", utc(14),
+                 "19:30"},
+        HourCase{"Korean puts the marker first", "ko_KR", "UTC", utc(15), "오후 3"}),
     test::SentenceName());
 
 TEST(WeatherFormat, PrecipitationShowsFromTwentyPercentAndKeepsTheCellsAligned) {

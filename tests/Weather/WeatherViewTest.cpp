@@ -2,6 +2,7 @@
 #include "ViewHarness.h"
 #include "WeatherTabScene.h"
 
+#include <QAccessible>
 #include <gtest/gtest.h>
 
 namespace orlet {
@@ -52,6 +53,8 @@ TEST_F(WeatherTab, AReportShowsTheConditionsNowTodaysDetailsAndSixHours) {
     EXPECT_EQ(view_.itemsWithText(QStringLiteral("15:00")).size(), 1u);
     // A typed city: no location symbol before the place.
     EXPECT_FALSE(model_->placeIsLocated());
+    EXPECT_EQ(view_.symbol(QStringLiteral("location.fill")), nullptr);
+    EXPECT_TRUE(view_.itemsOutside().empty());
     // The hours sit right of the 200-point block and its 12 points of spacing.
     EXPECT_GE(view_.rectOf(view_.itemWithText(QStringLiteral("15:00"))).left(), 212);
 }
@@ -63,6 +66,7 @@ TEST_F(WeatherTab, AFahrenheitReportInUSEnglishReadsDegreesMilesAndTwelveHours) 
     for (const char* text : {"55°", "H 56°  L 31°", "Feels 48°", "9 mph", "9AM", "2PM"}) {
         EXPECT_TRUE(shows(QString::fromUtf8(text))) << text;
     }
+    EXPECT_TRUE(view_.itemsOutside().empty());
 }
 
 TEST_F(WeatherTab, WhileLoadingThePlaceholderShows) {
@@ -90,8 +94,17 @@ TEST_F(WeatherTab, PromptsSayWhatIsMissingAndTheirButtonMendsIt) {
     ASSERT_EQ(model_->face(), Face::Prompt);
     EXPECT_TRUE(shows(
         QString::fromUtf8("Show the weather where you are, or set a city in Settings › Tabs.")));
-    view_.click(view_.itemWithText(QStringLiteral("Use My Location")));
+    QQuickItem* button = view_.itemWithText(QStringLiteral("Use My Location"));
+    ASSERT_NE(button, nullptr);
+    // The capsule is a button by its name, and pressing it through accessibility works too.
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(button->parentItem());
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::Button);
+    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Use My Location"));
+    accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     EXPECT_EQ(scene_->location.authorizationRequests, 1);
+    view_.click(button);
+    EXPECT_EQ(scene_->location.authorizationRequests, 2);
 
     scene_->location.change(Authorization::denied);
     view_.settle();
@@ -184,6 +197,26 @@ TEST_F(WeatherTab, TheSunsetItemGoesWhenTheSunSets) {
     view_.settle();
     EXPECT_FALSE(model_->hasSun());
     EXPECT_FALSE(shows(QStringLiteral("18:01")));
+}
+
+} // namespace
+} // namespace orlet
+
+namespace orlet {
+namespace {
+
+TEST_F(WeatherTab, WithoutAWindSpeedTheWindItemIsLeftOut) {
+    build();
+    scene_->weather.reportFor = [this] {
+        WeatherReport report = scene_->berlin();
+        report.windSpeed.reset();
+        return WeatherSource::ReportResult(report);
+    };
+    fetchBerlin();
+    show();
+    EXPECT_FALSE(model_->hasWind());
+    EXPECT_EQ(view_.symbol(QStringLiteral("wind")), nullptr);
+    EXPECT_NE(view_.symbol(QStringLiteral("figure.walk")), nullptr);
 }
 
 } // namespace

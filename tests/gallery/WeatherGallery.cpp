@@ -13,13 +13,20 @@ using Authorization = LocationSource::Authorization;
 // The open notch's content area below the header.
 const QSizeF tab(532, 142);
 
-State weather(const char* state, Scene::Options options, std::function<void(Scene&)> prepare) {
+// A state of the tab; appearing may fetch again, so the fakes answer once more after it loads
+// unless the state is about waiting.
+State weather(const char* state, Scene::Options options, std::function<void(Scene&)> prepare,
+              bool answerAfterLoading = true) {
     return {QStringLiteral("weather"), QString::fromUtf8(state), tab,
-            [options, prepare](test::ViewHarness& harness, std::vector<std::any>& keep) {
+            [options, prepare, answerAfterLoading](test::ViewHarness& harness,
+                                                   std::vector<std::any>& keep) {
                 auto scene = std::make_shared<Scene>(options);
                 prepare(*scene);
                 harness.load(QStringLiteral("Orlet.Weather"), QStringLiteral("WeatherView"),
                              scene->properties(), tab);
+                if (answerAfterLoading) {
+                    scene->answer();
+                }
                 keep.emplace_back(scene);
             }};
 }
@@ -38,11 +45,13 @@ std::vector<State> weatherStates() {
                     s.location.onLocation(52.52, 13.4);
                     s.answer();
                 }),
-        weather("loading", {},
-                [](Scene& s) {
-                    s.weather.answerOnNextTurn = false;
-                    s.service->setCity(QStringLiteral("Berlin"));
-                }),
+        weather(
+            "loading", {},
+            [](Scene& s) {
+                s.weather.answerOnNextTurn = false;
+                s.service->setCity(QStringLiteral("Berlin"));
+            },
+            false),
         weather("needs-location", {}, [](Scene& s) { s.service->reload(true); }),
         weather("location-denied", {},
                 [](Scene& s) {

@@ -33,6 +33,8 @@ ViewHarness::~ViewHarness() {
 
 QQuickItem* ViewHarness::load(const QString& module, const QString& type,
                               const QVariantMap& properties, QSizeF size) {
+    delete root_;
+    root_ = nullptr;
     QQmlComponent component(&engine_);
     component.setData(QStringLiteral("import %1\n%2 {}\n").arg(module, type).toUtf8(),
                       QUrl(QStringLiteral("qrc:/harness/%1.qml").arg(type)));
@@ -151,6 +153,25 @@ QStringList ViewHarness::visibleTexts() const {
         }
     }
     return texts;
+}
+
+std::vector<QQuickItem*> ViewHarness::itemsOutside() const {
+    std::vector<QQuickItem*> all;
+    std::vector<QQuickItem*> outside;
+    if (root_ == nullptr) {
+        return outside;
+    }
+    collect(root_, all);
+    const QRectF bounds(0, 0, root_->width(), root_->height());
+    for (QQuickItem* item : all) {
+        const QRectF rect = rectOf(item);
+        // Half a point of slack for rounding.
+        if (isShown(item) && !rect.isEmpty() &&
+            !bounds.adjusted(-0.5, -0.5, 0.5, 0.5).contains(rect)) {
+            outside.push_back(item);
+        }
+    }
+    return outside;
 }
 
 QRectF ViewHarness::rectOf(const QQuickItem* item) const {

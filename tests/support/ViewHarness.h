@@ -67,6 +67,8 @@ public:
     QQuickItem* symbol(const QString& name) const;
     // Every visible item's text, in tree order.
     QStringList visibleTexts() const;
+    // Shown items that reach beyond the view's own bounds.
+    std::vector<QQuickItem*> itemsOutside() const;
     // The item's rectangle in the root's coordinates.
     QRectF rectOf(const QQuickItem* item) const;
 
