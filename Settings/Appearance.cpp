@@ -209,20 +209,19 @@ bool Appearance::isCurrent(const Preset& preset) const {
 }
 
 void Appearance::setSurface(Surface surface) {
-    const bool changed = surface_ != surface;
+    if (surface_ == surface) {
+        return;
+    }
     surface_ = surface;
     defaults_.set(surfaceKey, nameOf(surface));
-    if (changed) {
-        emit surfaceChanged();
-        notifyColours();
-    }
+    emit surfaceChanged();
+    notifyColours();
 }
 
 void Appearance::setAccentID(const QString& id) {
-    const bool changed = accentID_ != id;
-    accentID_ = id;
-    defaults_.set(accentKey, id);
-    if (changed) {
+    if (accentID_ != id) {
+        accentID_ = id;
+        defaults_.set(accentKey, id);
         emit accentIDChanged();
     }
     if (accentID_ == wallpaperAccentID) {
@@ -232,30 +231,30 @@ void Appearance::setAccentID(const QString& id) {
 }
 
 void Appearance::setEdge(Edge edge) {
-    const bool changed = edge_ != edge;
+    if (edge_ == edge) {
+        return;
+    }
     edge_ = edge;
     defaults_.set(edgeKey, nameOf(edge));
-    if (changed) {
-        emit edgeChanged();
-    }
+    emit edgeChanged();
 }
 
 void Appearance::setCorners(Corners corners) {
-    const bool changed = corners_ != corners;
+    if (corners_ == corners) {
+        return;
+    }
     corners_ = corners;
     defaults_.set(cornersKey, nameOf(corners));
-    if (changed) {
-        emit cornersChanged();
-    }
+    emit cornersChanged();
 }
 
 void Appearance::setAppColors(bool enabled) {
-    const bool changed = appColors_ != enabled;
+    if (appColors_ == enabled) {
+        return;
+    }
     appColors_ = enabled;
     defaults_.set(appColorsKey, enabled);
-    if (changed) {
-        emit appColorsChanged();
-    }
+    emit appColorsChanged();
 }
 
 void Appearance::apply(const Preset& preset) {

@@ -17,8 +17,8 @@ class WallpaperSource;
 
 // The look of the open notch: surface, accent, edge and corners, whether connected programs get
 // colours of their own, and the colours the background draws with. Loaded once from the
-// defaults; every assignment writes its key at once, and observers hear of it only when the
-// value changed. Main thread only.
+// defaults; an assignment that changes a value writes its key and tells observers, one that
+// changes nothing does neither. Main thread only.
 class Appearance : public QObject {
     Q_OBJECT
     QML_ELEMENT

@@ -1,7 +1,9 @@
 #include "Settings/Appearance.h"
 
 #include "FakeWallpaperSource.h"
+#include "FileWrites.h"
 #include "Platform/DefaultsStore.h"
+#include "Platform/ManualClock.h"
 #include "PropertyWatch.h"
 #include "QmlEnums.h"
 #include "QtTestSupport.h"
@@ -70,7 +72,8 @@ protected:
     }
     Appearance& reload() {
         appearance_.reset();
-        store_ = std::make_unique<DefaultsStore>(QString::fromStdString(file().string()));
+        store_.reset(); // writes what is pending before the next store reads
+        store_ = std::make_unique<DefaultsStore>(QString::fromStdString(file().string()), clock_);
         appearance_ = std::make_unique<Appearance>(
             Appearance::Environment{*store_, wallpaper_, [this] { return musicTint_; }});
         return *appearance_;
@@ -94,6 +97,7 @@ protected:
     test::TemporaryDirectory directory_;
     test::FakeWallpaperSource wallpaper_;
     std::optional<QColor> musicTint_;
+    ManualClock clock_;
     std::unique_ptr<DefaultsStore> store_;
     std::unique_ptr<Appearance> appearance_;
 };
@@ -144,13 +148,14 @@ INSTANTIATE_TEST_SUITE_P(
                  blue}),
     test::SentenceName());
 
-TEST_F(AppearanceTest, EverySetterWritesAtOnceAndTheNextStartReadsIt) {
+TEST_F(AppearanceTest, EverySetterIsWrittenAndTheNextStartReadsIt) {
     Appearance& appearance = load();
     appearance.setSurface(Surface::glass);
     appearance.setAccentID(QStringLiteral("cyan"));
     appearance.setEdge(Edge::line);
     appearance.setCorners(Corners::tight);
     appearance.setAppColors(false);
+    clock_.advance(DefaultsStore::writeInterval);
 
     const QJsonObject json = stored();
     EXPECT_EQ(json.value("look.surface"), QJsonValue("glass"));
@@ -177,8 +182,9 @@ TEST_F(AppearanceTest, ViewsReadAndSetTheLookByRawName) {
               (Look{.surface = Surface::glass, .edge = Edge::glow, .corners = Corners::tight}));
 }
 
-TEST_F(AppearanceTest, TheCurrentValueIsWrittenButNobodyHearsOfIt) {
+TEST_F(AppearanceTest, TheCurrentValueIsNeitherWrittenNorAnnounced) {
     Appearance& appearance = load();
+    test::FileWrites writes(file());
     QSignalSpy surface(&appearance, &Appearance::surfaceChanged);
     QSignalSpy accentID(&appearance, &Appearance::accentIDChanged);
     QSignalSpy corners(&appearance, &Appearance::cornersChanged);
@@ -188,10 +194,11 @@ TEST_F(AppearanceTest, TheCurrentValueIsWrittenButNobodyHearsOfIt) {
     appearance.setSurface(Surface::black);
     appearance.setAccentID(QStringLiteral("blue"));
     appearance.setCorners(Corners::round);
+    appearance.setEdge(Edge::none);
+    appearance.setAppColors(true);
 
-    EXPECT_EQ(stored().value("look.surface"), QJsonValue("black"));
-    EXPECT_EQ(stored().value("look.accent"), QJsonValue("blue"));
-    EXPECT_EQ(stored().value("look.corners"), QJsonValue("round"));
+    store_->flush();
+    EXPECT_EQ(writes.count(), 0);
     EXPECT_EQ(surface.count() + accentID.count() + corners.count() + accent.count() + tint.count(),
               0);
 }
