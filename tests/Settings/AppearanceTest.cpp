@@ -11,9 +11,11 @@
 #include "TestNames.h"
 #include "WallpaperImages.h"
 
+#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
+#include <QTest>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -93,6 +95,11 @@ protected:
     }
 
     fs::path file() const { return directory_.path() / "defaults.json"; }
+
+    // Runs the event loop until the wallpaper's sample has landed.
+    bool sampled() const {
+        return QTest::qWaitFor([this] { return !appearance_->isSamplingWallpaper(); }, 10000);
+    }
 
     test::TemporaryDirectory directory_;
     test::FakeWallpaperSource wallpaper_;
@@ -333,6 +340,7 @@ TEST_F(AppearanceTest, AChangedMusicTintReachesTheSurfaceTintsObservers) {
 TEST_F(AppearanceTest, AWallpaperAccentTakesTheWallpapersColourAtLoad) {
     wallpaper_.path = image("wall paper.png", red);
     const Appearance& appearance = load(R"({"look.accent": "wallpaper"})");
+    ASSERT_TRUE(sampled());
     ASSERT_TRUE(appearance.wallpaperColor().has_value());
     EXPECT_PRED2(test::similarHue, *appearance.wallpaperColor(), red);
     EXPECT_EQ(appearance.accent(), *appearance.wallpaperColor());
@@ -343,10 +351,14 @@ TEST_F(AppearanceTest, AnotherAccentLeavesTheWallpaperAloneUntilChosen) {
     wallpaper_.path = image("red.png", red);
     Appearance& appearance = load(R"({"look.accent": "pink"})");
     wallpaper_.change(image("green.png", test::green));
+    EXPECT_FALSE(appearance.isSamplingWallpaper());
     EXPECT_EQ(appearance.wallpaperColor(), std::nullopt);
 
     QSignalSpy accent(&appearance, &Appearance::accentChanged);
     appearance.setAccentID(Appearance::wallpaperAccentID);
+    EXPECT_TRUE(appearance.isSamplingWallpaper());
+    EXPECT_EQ(appearance.accent(), pink) << "the colour on screen stays until the sample lands";
+    ASSERT_TRUE(sampled());
     ASSERT_TRUE(appearance.wallpaperColor().has_value());
     EXPECT_PRED2(test::similarHue, appearance.accent(), test::green);
     EXPECT_EQ(accent.count(), 1);
@@ -355,9 +367,12 @@ TEST_F(AppearanceTest, AnotherAccentLeavesTheWallpaperAloneUntilChosen) {
 TEST_F(AppearanceTest, TheWallpaperColourFollowsTheDesktopAndSurvivesUnreadableImages) {
     wallpaper_.path = image("red.png", red);
     Appearance& appearance = load(R"({"look.accent": "wallpaper", "look.surface": "tinted"})");
+    ASSERT_TRUE(sampled());
     QSignalSpy tint(&appearance, &Appearance::surfaceTintChanged);
 
     wallpaper_.change(image("green.png", test::green));
+    EXPECT_PRED2(test::similarHue, appearance.accent(), red) << "decoded off the main thread";
+    ASSERT_TRUE(sampled());
     EXPECT_PRED2(test::similarHue, appearance.accent(), test::green);
     EXPECT_EQ(tint.count(), 1);
 
@@ -366,6 +381,7 @@ TEST_F(AppearanceTest, TheWallpaperColourFollowsTheDesktopAndSurvivesUnreadableI
           std::optional<QString>(QString::fromStdString((directory_.path() / "gone.png").string())),
           std::optional<QString>()}) {
         wallpaper_.change(unreadable);
+        ASSERT_TRUE(sampled());
         ASSERT_TRUE(appearance.wallpaperColor().has_value());
         EXPECT_PRED2(test::similarHue, *appearance.wallpaperColor(), test::green);
     }
@@ -375,8 +391,33 @@ TEST_F(AppearanceTest, TheWallpaperColourFollowsTheDesktopAndSurvivesUnreadableI
 TEST_F(AppearanceTest, AnUnreadableWallpaperAtLoadDrawsBlue) {
     wallpaper_.path = notAnImage();
     const Appearance& appearance = load(R"({"look.accent": "wallpaper"})");
+    ASSERT_TRUE(sampled());
     EXPECT_EQ(appearance.wallpaperColor(), std::nullopt);
     EXPECT_EQ(appearance.accent(), blue);
+}
+
+TEST_F(AppearanceTest, ASampleOvertakenByAnotherWallpaperIsDropped) {
+    wallpaper_.path = image("red.png", red);
+    Appearance& appearance = load(R"({"look.accent": "wallpaper"})");
+    ASSERT_TRUE(sampled());
+    QSignalSpy colour(&appearance, &Appearance::wallpaperColorChanged);
+
+    wallpaper_.change(image("green.png", test::green));
+    wallpaper_.change(image("violet.png", test::violet));
+    ASSERT_TRUE(sampled());
+    EXPECT_EQ(colour.count(), 1) << "green was never shown";
+    EXPECT_PRED2(test::similarHue, appearance.accent(), test::violet);
+}
+
+TEST_F(AppearanceTest, AnAppearanceDestroyedWhileSamplingHearsNothingMore) {
+    wallpaper_.path = image("red.png", red);
+    load(R"({"look.accent": "wallpaper"})");
+    wallpaper_.change(image("green.png", test::green));
+    appearance_.reset();
+    // The sample's answer is queued by now; it must find nobody.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(wallpaper_.onChange);
 }
 
 TEST_F(AppearanceTest, ASourceOutlivingItsAppearanceCallsNobody) {
