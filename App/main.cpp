@@ -1,4 +1,5 @@
 #include "App/AppDelegate.h"
+#include "App/SessionBusAddress.h"
 #include "App/SignalWatcher.h"
 #include "App/SingleInstance.h"
 #include "Platform/Log.h"
@@ -13,6 +14,8 @@
 #include <string_view>
 
 int main(int argc, char** argv) {
+    // Before Qt, GLib or any service looks for the session bus.
+    orlet::SessionBusAddress::apply();
     // A diagnostic for bug reports; it needs no display and leaves a running copy alone.
     for (int i = 1; i < argc; ++i) {
         if (std::string_view(argv[i]) == "--sample-system") {

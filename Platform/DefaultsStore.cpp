@@ -1,7 +1,9 @@
 #include "Platform/DefaultsStore.h"
 
 #include "Platform/Log.h"
+#include "Platform/SystemClock.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -74,15 +76,25 @@ QJsonValue toJson(const DefaultsStore::Value& value) {
 
 } // namespace
 
-DefaultsStore::DefaultsStore(QString filePath, QObject* parent)
-    : QObject(parent), filePath_(std::move(filePath)) {
+DefaultsStore::DefaultsStore(QString filePath, Clock& clock, QObject* parent)
+    : QObject(parent), filePath_(std::move(filePath)), clock_(clock) {
     load();
+    if (QCoreApplication* application = QCoreApplication::instance()) {
+        connect(application, &QCoreApplication::aboutToQuit, this, &DefaultsStore::flush);
+    }
+}
+
+DefaultsStore::~DefaultsStore() {
+    flush();
 }
 
 DefaultsStore& DefaultsStore::shared() {
+    // Outlives the store, which may still write when it is destroyed.
+    static SystemClock clock;
     static DefaultsStore store(
         QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-        QStringLiteral("/orlet/defaults.json"));
+            QStringLiteral("/orlet/defaults.json"),
+        clock);
     return store;
 }
 
@@ -106,15 +118,42 @@ void DefaultsStore::set(const QString& key, const Value& value) {
                                       << ": " << *number << " cannot be written as JSON";
         return;
     }
-    stored_.insert(key, toJson(value));
-    save();
+    const QJsonValue json = toJson(value);
+    if (const auto stored = stored_.constFind(key);
+        stored != stored_.constEnd() && *stored == json) {
+        return;
+    }
+    stored_.insert(key, json);
+    scheduleWrite();
     emit changed(key);
 }
 
 void DefaultsStore::remove(const QString& key) {
+    if (!stored_.contains(key)) {
+        return;
+    }
     stored_.remove(key);
-    save();
+    scheduleWrite();
     emit changed(key);
+}
+
+void DefaultsStore::flush() {
+    if (dirty_) {
+        save();
+    }
+}
+
+void DefaultsStore::scheduleWrite() {
+    dirty_ = true;
+    if (pendingWrite_.isPending()) {
+        return;
+    }
+    const Clock::TimePoint now = clock_.now();
+    if (!lastWrite_ || now - *lastWrite_ >= writeInterval) {
+        save();
+        return;
+    }
+    pendingWrite_ = clock_.schedule(*lastWrite_ + writeInterval - now, [this] { flush(); });
 }
 
 void DefaultsStore::load() {
@@ -157,7 +196,11 @@ void DefaultsStore::load() {
     }
 }
 
-void DefaultsStore::save() const {
+// A failed write is logged and not retried until the next change.
+void DefaultsStore::save() {
+    pendingWrite_.cancel();
+    dirty_ = false;
+    lastWrite_ = clock_.now();
     const QString folder = QFileInfo(filePath_).absolutePath();
     QSaveFile file(filePath_);
     if (!QDir().mkpath(folder)) {

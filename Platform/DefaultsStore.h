@@ -1,29 +1,42 @@
 #pragma once
 
+#include "Platform/Clock.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <optional>
 #include <variant>
 
 namespace orlet {
 
 // The user defaults: typed values under string keys, kept as one JSON object file that is
-// replaced as a whole on every change, so a crash leaves the old or the new file, never half of
-// one. Bytes are stored as {"base64": "..."}. Main thread only.
+// replaced as a whole, so a crash leaves the old or the new file, never half of one. Bytes are
+// stored as {"base64": "..."}. Main thread only.
+//
+// Readers see a change at once; the file follows at most every `writeInterval`: the first change
+// after a quiet spell is written at once, the ones that follow it within the interval together
+// when it ends (a dragged slider writes four times a second, not on every step). Whatever is
+// pending is written on flush(), when the application is about to quit, and on destruction.
 class DefaultsStore : public QObject {
     Q_OBJECT
 
 public:
     using Value = std::variant<bool, double, QString, QStringList, QByteArray>;
 
-    // Loads the file; one that does not parse is kept aside as "<file>.corrupt".
-    explicit DefaultsStore(QString filePath, QObject* parent = nullptr);
+    static constexpr std::chrono::milliseconds writeInterval{250};
 
-    // $XDG_CONFIG_HOME/orlet/defaults.json, loaded on first use.
+    // Loads the file; one that does not parse is kept aside as "<file>.corrupt". Delayed writes
+    // run on `clock`.
+    explicit DefaultsStore(QString filePath, Clock& clock = Clock::shared(),
+                           QObject* parent = nullptr);
+    ~DefaultsStore() override;
+
+    // $XDG_CONFIG_HOME/orlet/defaults.json on the system clock, loaded on first use.
     static DefaultsStore& shared();
 
     // Values that apply while their key has never been written. Nothing is written to disk.
@@ -44,11 +57,14 @@ public:
     }
     std::optional<QByteArray> bytes(const QString& key) const { return read<QByteArray>(key); }
 
-    // Writes the whole file at once, also when the value did not change. When the write fails
-    // the value still changes for this run. A number JSON cannot carry (NaN, infinity) is
-    // refused: nothing changes.
+    // A value equal to the written one, and the removal of a key never written, change nothing:
+    // no write, no `changed`. When the write fails the value still changes for this run. A
+    // number JSON cannot carry (NaN, infinity) is refused: nothing changes.
     void set(const QString& key, const Value& value);
     void remove(const QString& key);
+
+    // Writes a pending change now.
+    void flush();
 
     QString filePath() const { return filePath_; }
 
@@ -67,9 +83,14 @@ private:
     }
 
     void load();
-    void save() const;
+    void scheduleWrite();
+    void save();
 
     QString filePath_;
+    Clock& clock_;
+    std::optional<Clock::TimePoint> lastWrite_;
+    DelayedJob pendingWrite_;
+    bool dirty_ = false;
     // What the file holds, entries of unknown shape included, so a rewrite keeps them.
     QJsonObject stored_;
     QHash<QString, Value> registered_;

@@ -76,7 +76,7 @@ std::set<AppSettings::Stat> statSet(const QStringList& names) {
     return stats;
 }
 
-// Whether the field changed, so observers are told only then.
+// Whether the field changed: only a change is written and announced.
 template <typename T> bool replace(T& field, const T& value) {
     const bool changed = !(field == value);
     field = value;
@@ -154,21 +154,21 @@ NotchTab AppSettings::firstVisibleTab() const {
 
 void AppSettings::setTabOrder(const std::vector<NotchTab>& order) {
     const std::vector<NotchTab> visibleBefore = visibleTabs();
-    const bool changed = replace(tabOrder_, order);
-    defaults_.set(tabOrderKey, namesOf(tabOrder_));
-    if (changed) {
-        emit tabOrderChanged();
+    if (!replace(tabOrder_, order)) {
+        return;
     }
+    defaults_.set(tabOrderKey, namesOf(tabOrder_));
+    emit tabOrderChanged();
     notifyVisibleTabs(visibleBefore);
 }
 
 void AppSettings::setHiddenTabs(const std::set<NotchTab>& tabs) {
     const std::vector<NotchTab> visibleBefore = visibleTabs();
-    const bool changed = replace(hiddenTabs_, tabs);
-    defaults_.set(hiddenTabsKey, namesOf(hiddenTabs_));
-    if (changed) {
-        emit hiddenTabsChanged();
+    if (!replace(hiddenTabs_, tabs)) {
+        return;
     }
+    defaults_.set(hiddenTabsKey, namesOf(hiddenTabs_));
+    emit hiddenTabsChanged();
     notifyVisibleTabs(visibleBefore);
 }
 
@@ -182,51 +182,51 @@ void AppSettings::notifyVisibleTabs(const std::vector<NotchTab>& before) {
 }
 
 void AppSettings::setHiddenStats(const std::set<Stat>& stats) {
-    const bool changed = replace(hiddenStats_, stats);
-    defaults_.set(hiddenStatsKey, namesOf(hiddenStats_));
-    if (changed) {
-        emit hiddenStatsChanged();
+    if (!replace(hiddenStats_, stats)) {
+        return;
     }
+    defaults_.set(hiddenStatsKey, namesOf(hiddenStats_));
+    emit hiddenStatsChanged();
 }
 
 void AppSettings::setSampleInterval(double seconds) {
-    const bool changed = replace(sampleInterval_, seconds);
-    defaults_.set(sampleIntervalKey, seconds);
-    if (changed) {
-        emit sampleIntervalChanged();
+    if (!replace(sampleInterval_, seconds)) {
+        return;
     }
+    defaults_.set(sampleIntervalKey, seconds);
+    emit sampleIntervalChanged();
 }
 
 void AppSettings::setPinCPU(bool pinned) {
-    const bool changed = replace(pinCPU_, pinned);
-    defaults_.set(pinCPUKey, pinned);
-    if (changed) {
-        emit pinCPUChanged();
+    if (!replace(pinCPU_, pinned)) {
+        return;
     }
+    defaults_.set(pinCPUKey, pinned);
+    emit pinCPUChanged();
 }
 
 void AppSettings::setHoverDelayMs(double milliseconds) {
-    const bool changed = replace(hoverDelayMs_, milliseconds);
-    defaults_.set(hoverDelayKey, milliseconds);
-    if (changed) {
-        emit hoverDelayMsChanged();
+    if (!replace(hoverDelayMs_, milliseconds)) {
+        return;
     }
+    defaults_.set(hoverDelayKey, milliseconds);
+    emit hoverDelayMsChanged();
 }
 
 void AppSettings::setHaptics(bool enabled) {
-    const bool changed = replace(haptics_, enabled);
-    defaults_.set(hapticsKey, enabled);
-    if (changed) {
-        emit hapticsChanged();
+    if (!replace(haptics_, enabled)) {
+        return;
     }
+    defaults_.set(hapticsKey, enabled);
+    emit hapticsChanged();
 }
 
 void AppSettings::setShowMenuBarIcon(bool shown) {
-    const bool changed = replace(showMenuBarIcon_, shown);
-    defaults_.set(menuBarKey, shown);
-    if (changed) {
-        emit showMenuBarIconChanged();
+    if (!replace(showMenuBarIcon_, shown)) {
+        return;
     }
+    defaults_.set(menuBarKey, shown);
+    emit showMenuBarIconChanged();
 }
 
 void AppSettings::setLaunchAtLogin(bool enabled) {

@@ -18,8 +18,9 @@ class DefaultsStore;
 class LoginItem;
 
 // The user's choices about the notch's tabs, the system statistics, hovering, haptics, the
-// menu bar icon and launch at login. Loaded once from the defaults; every assignment writes its
-// key at once, and observers hear of it only when the value changed. Main thread only.
+// menu bar icon and launch at login. Loaded once from the defaults; an assignment that changes a
+// value writes its key and tells observers, one that changes nothing does neither. Main thread
+// only.
 class AppSettings : public QObject {
     Q_OBJECT
     QML_ELEMENT

@@ -1,6 +1,7 @@
 #include "Settings/Appearance.h"
 
 #include "Media/ArtworkTint.h"
+#include "Media/ThreadPoolTasks.h"
 #include "Platform/DefaultsStore.h"
 #include "Platform/Log.h"
 #include "Settings/DesktopWallpaper.h"
@@ -99,7 +100,7 @@ std::optional<QImage> thumbnailOf(const QString& path) {
 
 Appearance::Appearance(Environment environment, QObject* parent)
     : QObject(parent), defaults_(environment.defaults), wallpaper_(environment.wallpaper),
-      musicTint_(std::move(environment.musicTint)) {
+      musicTint_(std::move(environment.musicTint)), decoder_(std::make_unique<ThreadPoolTasks>()) {
     surface_ = stored(defaults_, surfaceKey, surfaceFromRaw, Surface::black);
     accentID_ = defaults_.string(accentKey).value_or(QStringLiteral("blue"));
     edge_ = stored(defaults_, edgeKey, edgeFromRaw, Edge::none);
@@ -185,7 +186,7 @@ double Appearance::bottomRadius(Corners corners) {
 QColor Appearance::accent() const {
     const Accent& first = accents().front();
     if (accentID_ == wallpaperAccentID) {
-        return wallpaperColor_.value_or(first.color);
+        return wallpaperColor_.value_or(heldAccent_.value_or(first.color));
     }
     const auto& table = accents();
     const auto found = std::find_if(table.begin(), table.end(), [this](const Accent& accent) {
@@ -209,20 +210,22 @@ bool Appearance::isCurrent(const Preset& preset) const {
 }
 
 void Appearance::setSurface(Surface surface) {
-    const bool changed = surface_ != surface;
+    if (surface_ == surface) {
+        return;
+    }
     surface_ = surface;
     defaults_.set(surfaceKey, nameOf(surface));
-    if (changed) {
-        emit surfaceChanged();
-        notifyColours();
-    }
+    emit surfaceChanged();
+    notifyColours();
 }
 
 void Appearance::setAccentID(const QString& id) {
-    const bool changed = accentID_ != id;
-    accentID_ = id;
-    defaults_.set(accentKey, id);
-    if (changed) {
+    if (accentID_ != id) {
+        // The colour on screen stays until the wallpaper has been sampled: no flash of blue.
+        heldAccent_ =
+            id == wallpaperAccentID && !wallpaperColor_ ? std::optional(accent()) : std::nullopt;
+        accentID_ = id;
+        defaults_.set(accentKey, id);
         emit accentIDChanged();
     }
     if (accentID_ == wallpaperAccentID) {
@@ -232,30 +235,30 @@ void Appearance::setAccentID(const QString& id) {
 }
 
 void Appearance::setEdge(Edge edge) {
-    const bool changed = edge_ != edge;
+    if (edge_ == edge) {
+        return;
+    }
     edge_ = edge;
     defaults_.set(edgeKey, nameOf(edge));
-    if (changed) {
-        emit edgeChanged();
-    }
+    emit edgeChanged();
 }
 
 void Appearance::setCorners(Corners corners) {
-    const bool changed = corners_ != corners;
+    if (corners_ == corners) {
+        return;
+    }
     corners_ = corners;
     defaults_.set(cornersKey, nameOf(corners));
-    if (changed) {
-        emit cornersChanged();
-    }
+    emit cornersChanged();
 }
 
 void Appearance::setAppColors(bool enabled) {
-    const bool changed = appColors_ != enabled;
+    if (appColors_ == enabled) {
+        return;
+    }
     appColors_ = enabled;
     defaults_.set(appColorsKey, enabled);
-    if (changed) {
-        emit appColorsChanged();
-    }
+    emit appColorsChanged();
 }
 
 void Appearance::apply(const Preset& preset) {
@@ -266,25 +269,42 @@ void Appearance::apply(const Preset& preset) {
 }
 
 void Appearance::refreshWallpaperColor() {
+    const std::uint64_t request = ++wallpaperRequest_;
     const std::optional<QString> path = wallpaper_.imagePath();
     if (!path) {
-        return;
-    }
-    const std::optional<QImage> thumbnail = thumbnailOf(*path);
-    if (!thumbnail) {
-        return;
-    }
-    const std::optional<QColor> colour = ArtworkTint::vividAverage(*thumbnail);
-    if (!colour) {
-        return;
-    }
-    const QColor rgb = colour->toRgb();
-    const bool changed = !wallpaperColor_ || !sameColour(*wallpaperColor_, rgb);
-    wallpaperColor_ = rgb;
-    if (changed) {
-        emit wallpaperColorChanged();
+        samplingWallpaper_ = false;
+        heldAccent_.reset();
         notifyColours();
+        return;
     }
+    samplingWallpaper_ = true;
+    // Decoding a desktop-sized image takes long enough to drop frames on the main thread.
+    decoder_->run([path = *path, request, self = QPointer<Appearance>(this)]() mutable {
+        const std::optional<QImage> thumbnail = thumbnailOf(path);
+        const std::optional<QColor> colour =
+            thumbnail ? ArtworkTint::vividAverage(*thumbnail) : std::nullopt;
+        return BackgroundTasks::Finish([self = std::move(self), request, colour] {
+            if (self) {
+                self->wallpaperSampled(request, colour);
+            }
+        });
+    });
+}
+
+void Appearance::wallpaperSampled(std::uint64_t request, std::optional<QColor> colour) {
+    if (request != wallpaperRequest_) {
+        return; // the desktop shows another wallpaper by now; its own sample follows
+    }
+    samplingWallpaper_ = false;
+    heldAccent_.reset();
+    if (colour) {
+        const QColor rgb = colour->toRgb();
+        if (!wallpaperColor_ || !sameColour(*wallpaperColor_, rgb)) {
+            wallpaperColor_ = rgb;
+            emit wallpaperColorChanged();
+        }
+    }
+    notifyColours();
 }
 
 void Appearance::setMusicTint(MusicTint musicTint) {

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -12,13 +13,14 @@
 
 namespace orlet {
 
+class BackgroundTasks;
 class DefaultsStore;
 class WallpaperSource;
 
 // The look of the open notch: surface, accent, edge and corners, whether connected programs get
 // colours of their own, and the colours the background draws with. Loaded once from the
-// defaults; every assignment writes its key at once, and observers hear of it only when the
-// value changed. Main thread only.
+// defaults; an assignment that changes a value writes its key and tells observers, one that
+// changes nothing does neither. Main thread only.
 class Appearance : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -105,8 +107,9 @@ public:
     bool appColors() const { return appColors_; }
     std::optional<QColor> wallpaperColor() const { return wallpaperColor_; }
 
-    // The wallpaper's colour (blue until there is one) when the accent follows the wallpaper;
-    // else the accent named by accentID, blue for an unknown id.
+    // The wallpaper's colour when the accent follows the wallpaper: until the first sample, the
+    // accent chosen before, else blue. Otherwise the accent named by accentID, blue for an
+    // unknown id.
     QColor accent() const;
     // The music tint while the surface follows the music and something has one; else accent().
     QColor surfaceTint() const;
@@ -124,9 +127,12 @@ public:
     // Sets surface, accent, edge and corners, in that order.
     void apply(const Preset& preset);
 
-    // Samples the desktop's wallpaper; a wallpaper that cannot be found or read leaves the old
-    // colour.
+    // Samples the desktop's wallpaper on a worker thread; the colour follows on the main thread.
+    // A wallpaper that cannot be found or read leaves the old colour, and the sample of a
+    // wallpaper the desktop replaced meanwhile is dropped.
     void refreshWallpaperColor();
+    // Whether a sample of the current wallpaper is on its way.
+    bool isSamplingWallpaper() const { return samplingWallpaper_; }
 
     // Replaces where the music tint comes from; observers hear of a different surface tint.
     void setMusicTint(MusicTint musicTint);
@@ -166,6 +172,7 @@ private:
     // Tells the observers of the derived colours which of them moved since the last time.
     void notifyColours();
     void wallpaperSettingChanged();
+    void wallpaperSampled(std::uint64_t request, std::optional<QColor> colour);
 
     // The shared instance's own source; destroyed after the destructor let go of it.
     std::unique_ptr<WallpaperSource> ownedWallpaper_;
@@ -178,8 +185,14 @@ private:
     Corners corners_ = Corners::round;
     bool appColors_ = true;
     std::optional<QColor> wallpaperColor_;
+    // The accent shown while the wallpaper accent waits for its first sample.
+    std::optional<QColor> heldAccent_;
+    std::uint64_t wallpaperRequest_ = 0; // the latest sample asked for; older ones are dropped
+    bool samplingWallpaper_ = false;
     QColor notifiedAccent_;
     QColor notifiedSurfaceTint_;
+    // Last: destroyed first, waiting for a sample still being taken.
+    std::unique_ptr<BackgroundTasks> decoder_;
 };
 
 inline constexpr std::array allSurfaces{Appearance::Surface::black, Appearance::Surface::glass,

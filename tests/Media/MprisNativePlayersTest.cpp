@@ -4,10 +4,12 @@
 #include "MediaPeers.h"
 #include "MediaPrinters.h"
 #include "Platform/ManualClock.h"
+#include "QtTestSupport.h"
 #include "TemporaryDirectory.h"
 #include "TestNames.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDBusMessage>
 #include <QFile>
 #include <QImage>
@@ -98,6 +100,35 @@ protected:
     std::vector<NativePlayerState> states;
     std::vector<std::string> quits;
 };
+
+// With no session bus the players degrade at once: one warning, no calls, and the music details
+// answer "nothing" on the next turn of the event loop instead of after a timeout.
+TEST(MprisNativePlayersWithoutABus, ReportNothingAtOnce) {
+    ManualClock clock;
+    MprisNativePlayers players(QDBusConnection(QString()), clock);
+    std::vector<NativePlayerState> states;
+    players.onChange = [&](const NativePlayerState& state) { states.push_back(state); };
+    test::LogCapture log;
+    players.start();
+    players.stop();
+    players.start();
+    players.send(MediaCommand::toggle, rhythmbox);
+    players.seek(30, rhythmbox);
+    std::optional<std::pair<std::optional<double>, std::optional<QByteArray>>> answer;
+    players.fetchMusicDetails(
+        [&](std::optional<double> position, std::optional<QByteArray> artwork) {
+            answer.emplace(position, std::move(artwork));
+        });
+    QCoreApplication::processEvents();
+
+    ASSERT_TRUE(answer.has_value()) << "answered without waiting";
+    EXPECT_EQ(answer->first, std::nullopt);
+    EXPECT_EQ(answer->second, std::nullopt);
+    EXPECT_TRUE(states.empty());
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_TRUE(log.lines()[0].message.contains("no D-Bus session bus"))
+        << log.lines()[0].message.toStdString();
+}
 
 TEST_F(MprisNativePlayersTest, PropertyChangesBecomeStates) {
     startBoth();

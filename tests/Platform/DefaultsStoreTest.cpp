@@ -1,19 +1,24 @@
 #include "Platform/DefaultsStore.h"
 
+#include "FileWrites.h"
+#include "Platform/ManualClock.h"
 #include "Platform/Preferences.h"
+#include "QtTestSupport.h"
 #include "TemporaryDirectory.h"
 #include "TestNames.h"
-#include "QtTestSupport.h"
 
+#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
+#include <QTimer>
 #include <chrono>
 #include <cmath>
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <limits>
 #include <spawn.h>
@@ -59,6 +64,7 @@ protected:
     }
 
     test::TemporaryDirectory directory_;
+    ManualClock clock_;
 };
 
 template <typename T> std::optional<T> as(const std::optional<Value>& value) {
@@ -186,27 +192,117 @@ TEST_F(Defaults, RemovalsPersistAndEntriesOfUnknownShapeSurviveARewrite) {
     EXPECT_EQ(DefaultsStore(qt(file())).value("gone"), std::nullopt);
 }
 
-TEST_F(Defaults, EverySetAndRemoveWritesAtOnceAndIsAnnouncedEvenWhenNothingChanged) {
-    DefaultsStore store(qt(file()));
+struct UnchangedCase {
+    const char* sentence;
+    const char* json; ///< stored under "key"
+    Value value;      ///< the same value, set again
+};
+
+class UnchangedValues : public Defaults, public testing::WithParamInterface<UnchangedCase> {};
+
+TEST_P(UnchangedValues, WriteNothingAndAnnounceNothing) {
+    const UnchangedCase& c = GetParam();
+    put(std::string(R"({"key": )") + c.json + "}");
+    DefaultsStore store(qt(file()), clock_);
+    test::FileWrites writes(file());
+    QSignalSpy changed(&store, &DefaultsStore::changed);
+    store.set("key", c.value);
+    store.remove("never written");
+    store.flush();
+    clock_.advance(DefaultsStore::writeInterval * 2);
+    EXPECT_EQ(writes.count(), 0);
+    EXPECT_EQ(changed.count(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Defaults, UnchangedValues,
+    testing::Values(UnchangedCase{"a bool", "false", Value(false)},
+                    UnchangedCase{"a number the file holds as an integer", "150", Value(150.0)},
+                    UnchangedCase{"a string", R"("media")", Value(QStringLiteral("media"))},
+                    UnchangedCase{"a list", R"(["b", "a"])", Value(QStringList{"b", "a"})},
+                    UnchangedCase{"bytes", R"({"base64": "AP8Q"})",
+                                  Value(QByteArray("\x00\xff\x10", 3))}),
+    test::SentenceName());
+
+TEST_F(Defaults, AChangeIsAnnouncedWithItsKeyAndReadAtOnce) {
+    DefaultsStore store(qt(file()), clock_);
     QSignalSpy changed(&store, &DefaultsStore::changed);
     store.set("key", 1.0);
-    put("{}"); // another writer; the next set of the same value must still reach the file
-    store.set("key", 1.0);
-    EXPECT_EQ(stored().value("key"), QJsonValue(1.0));
+    store.set("key", 2.0);
+    EXPECT_EQ(store.number("key"), 2.0) << "before the file follows";
     store.remove("key");
-    EXPECT_FALSE(stored().contains("key"));
+    EXPECT_EQ(store.number("key"), std::nullopt);
     ASSERT_EQ(changed.count(), 3);
     for (const QList<QVariant>& arguments : changed) {
         EXPECT_EQ(arguments.at(0).toString(), "key");
     }
+    clock_.advance(DefaultsStore::writeInterval);
+    EXPECT_FALSE(stored().contains("key"));
 }
 
+// A slider dragged across its range: twenty steps in 200 ms.
+TEST_F(Defaults, ABurstOfChangesIsWrittenAtOnceAndThenOnceMoreWhenTheIntervalEnds) {
+    DefaultsStore store(qt(file()), clock_);
+    test::FileWrites writes(file());
+    for (int step = 1; step <= 20; ++step) {
+        store.set("slider", double(step));
+        clock_.advance(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(writes.count(), 1) << "the first change of a quiet store is written at once";
+    EXPECT_EQ(stored().value("slider"), QJsonValue(1.0));
+
+    clock_.advance(std::chrono::milliseconds(49));
+    EXPECT_EQ(writes.count(), 1);
+    clock_.advance(std::chrono::milliseconds(1));
+    EXPECT_EQ(writes.count(), 2);
+    EXPECT_EQ(stored().value("slider"), QJsonValue(20.0));
+
+    clock_.advance(DefaultsStore::writeInterval * 4);
+    EXPECT_EQ(writes.count(), 2) << "nothing left to write";
+    store.set("slider", 5.0);
+    EXPECT_EQ(writes.count(), 3) << "quiet again";
+}
+
+struct FlushCase {
+    const char* sentence;
+    std::function<void(std::optional<DefaultsStore>&)> end;
+};
+
+class PendingWrites : public Defaults, public testing::WithParamInterface<FlushCase> {};
+
+TEST_P(PendingWrites, ReachTheFileWithoutWaitingForTheInterval) {
+    std::optional<DefaultsStore> store;
+    store.emplace(qt(file()), clock_);
+    test::FileWrites writes(file());
+    store->set("key", 1.0);
+    store->set("key", 2.0);
+    ASSERT_EQ(writes.count(), 1);
+    GetParam().end(store);
+    EXPECT_EQ(writes.count(), 2);
+    EXPECT_EQ(stored().value("key"), QJsonValue(2.0));
+    store.reset();
+    clock_.advance(DefaultsStore::writeInterval);
+    EXPECT_EQ(writes.count(), 2) << "written once";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Defaults, PendingWrites,
+    testing::Values(FlushCase{"on flush", [](auto& store) { store->flush(); }},
+                    FlushCase{"when the store is destroyed", [](auto& store) { store.reset(); }},
+                    FlushCase{"when the application quits",
+                              [](auto&) {
+                                  QTimer::singleShot(0, [] { QCoreApplication::quit(); });
+                                  QCoreApplication::exec();
+                              }}),
+    test::SentenceName());
+
 TEST_F(Defaults, AWriteReplacesTheFileInsteadOfRewritingItInPlace) {
-    DefaultsStore store(qt(file()));
+    DefaultsStore store(qt(file()), clock_);
     store.set("key", 1.0);
     const fs::path earlier = file().parent_path() / "earlier.json";
     fs::create_hard_link(file(), earlier);
     store.set("key", 2.0);
+    clock_.advance(DefaultsStore::writeInterval);
     EXPECT_EQ(stored().value("key"), QJsonValue(2.0));
     EXPECT_EQ(QJsonDocument::fromJson(QByteArray::fromStdString(contentOf(earlier)))["key"],
               QJsonValue(1.0))

@@ -2,6 +2,7 @@
 // the counter that write stored. Each run continues from the counter it finds in the file.
 
 #include "Platform/DefaultsStore.h"
+#include "Platform/ManualClock.h"
 
 #include <cstdio>
 
@@ -10,7 +11,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s FILE\n", argv[0]);
         return 2;
     }
-    orlet::DefaultsStore store(QString::fromLocal8Bit(argv[1]));
+    // Time stands still: every write comes from flush().
+    orlet::ManualClock clock;
+    orlet::DefaultsStore store(QString::fromLocal8Bit(argv[1]), clock);
     // Large enough that a kill often lands inside a write rather than between two.
     QStringList payload;
     for (int i = 0; i < 2000; ++i) {
@@ -23,6 +26,7 @@ int main(int argc, char** argv) {
         payload[0] = QString::number(counter);
         store.set(QStringLiteral("payload"), payload);
         store.set(QStringLiteral("counter"), counter);
+        store.flush();
         // Ends the probe once the test stops listening.
         if (std::printf("%.0f\n", counter) < 0 || std::fflush(stdout) != 0) {
             return 1;

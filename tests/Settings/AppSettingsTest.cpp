@@ -1,7 +1,9 @@
 #include "Settings/AppSettings.h"
 
+#include "FileWrites.h"
 #include "ModelEvents.h"
 #include "Platform/DefaultsStore.h"
+#include "Platform/ManualClock.h"
 #include "Platform/QmlNotch.h"
 #include "PropertyWatch.h"
 #include "QmlEnums.h"
@@ -73,7 +75,8 @@ protected:
     // Settings loaded again from what the last ones wrote.
     AppSettings& reload() {
         settings_.reset();
-        store_ = std::make_unique<DefaultsStore>(qt(file()));
+        store_.reset(); // writes what is pending before the next store reads
+        store_ = std::make_unique<DefaultsStore>(qt(file()), clock_);
         settings_ = std::make_unique<AppSettings>(*store_, loginItem_);
         return *settings_;
     }
@@ -85,6 +88,7 @@ protected:
 
     test::TemporaryDirectory directory_;
     FakeLoginItem loginItem_;
+    ManualClock clock_;
     std::unique_ptr<DefaultsStore> store_;
     std::unique_ptr<AppSettings> settings_;
 };
@@ -217,7 +221,7 @@ TEST_F(Settings, TheLastVisibleTabCannotBeHiddenUntilAnotherIsShown) {
     EXPECT_EQ(reload().hiddenTabs(), (std::set{system, shelf, today, weather, activity}));
 }
 
-TEST_F(Settings, ShowingAndHidingStatsWritesEveryTimeAndAnnouncesOnlyChanges) {
+TEST_F(Settings, ShowingAndHidingStatsWritesAndAnnouncesOnlyChanges) {
     AppSettings& settings = load();
     QSignalSpy changed(&settings, &AppSettings::hiddenStatsChanged);
     QSignalSpy written(store_.get(), &DefaultsStore::changed);
@@ -229,7 +233,7 @@ TEST_F(Settings, ShowingAndHidingStatsWritesEveryTimeAndAnnouncesOnlyChanges) {
     settings.setShown(Stat::gpu, true);
     EXPECT_EQ(settings.hiddenStats(), (std::set{Stat::cpu, Stat::battery}));
     EXPECT_EQ(changed.count(), 4);
-    EXPECT_EQ(written.count(), 5) << "an unknown name is no statistic: nothing to write";
+    EXPECT_EQ(written.count(), 4) << "hiding a hidden statistic or one of no name changes nothing";
     EXPECT_EQ(reload().hiddenStats(), (std::set{Stat::cpu, Stat::battery}));
 }
 
@@ -252,21 +256,27 @@ struct AssignCase {
 
 class Assigning : public Settings, public testing::WithParamInterface<AssignCase> {};
 
-TEST_P(Assigning, WritesAtOnceEvenTheSameValueAndAnnouncesOnlyAChange) {
+TEST_P(Assigning, WritesAndAnnouncesOnlyAChange) {
     const AssignCase& c = GetParam();
     AppSettings& settings = load();
     const QMetaProperty property =
         settings.metaObject()->property(settings.metaObject()->indexOfProperty(c.property));
     ASSERT_TRUE(property.isValid() && property.hasNotifySignal());
     QSignalSpy notified(&settings, property.notifySignal());
+    test::FileWrites writes(file());
 
     settings.setProperty(c.property, settings.property(c.property));
-    EXPECT_TRUE(stored().contains(c.key)) << "the value it already had is written too";
+    store_->flush();
+    EXPECT_EQ(writes.count(), 0) << "the value it already had";
     EXPECT_EQ(notified.count(), 0);
 
     settings.setProperty(c.property, c.other);
+    EXPECT_EQ(writes.count(), 1);
     EXPECT_EQ(stored().value(c.key), json(c.stored));
     EXPECT_EQ(notified.count(), 1);
+    settings.setProperty(c.property, c.other);
+    clock_.advance(DefaultsStore::writeInterval);
+    EXPECT_EQ(writes.count(), 1);
     EXPECT_EQ(reload().property(c.property), c.other);
 }
 

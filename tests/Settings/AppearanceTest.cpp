@@ -1,7 +1,9 @@
 #include "Settings/Appearance.h"
 
 #include "FakeWallpaperSource.h"
+#include "FileWrites.h"
 #include "Platform/DefaultsStore.h"
+#include "Platform/ManualClock.h"
 #include "PropertyWatch.h"
 #include "QmlEnums.h"
 #include "QtTestSupport.h"
@@ -9,9 +11,11 @@
 #include "TestNames.h"
 #include "WallpaperImages.h"
 
+#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
+#include <QTest>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -70,7 +74,8 @@ protected:
     }
     Appearance& reload() {
         appearance_.reset();
-        store_ = std::make_unique<DefaultsStore>(QString::fromStdString(file().string()));
+        store_.reset(); // writes what is pending before the next store reads
+        store_ = std::make_unique<DefaultsStore>(QString::fromStdString(file().string()), clock_);
         appearance_ = std::make_unique<Appearance>(
             Appearance::Environment{*store_, wallpaper_, [this] { return musicTint_; }});
         return *appearance_;
@@ -91,9 +96,15 @@ protected:
 
     fs::path file() const { return directory_.path() / "defaults.json"; }
 
+    // Runs the event loop until the wallpaper's sample has landed.
+    bool sampled() const {
+        return QTest::qWaitFor([this] { return !appearance_->isSamplingWallpaper(); }, 10000);
+    }
+
     test::TemporaryDirectory directory_;
     test::FakeWallpaperSource wallpaper_;
     std::optional<QColor> musicTint_;
+    ManualClock clock_;
     std::unique_ptr<DefaultsStore> store_;
     std::unique_ptr<Appearance> appearance_;
 };
@@ -144,13 +155,14 @@ INSTANTIATE_TEST_SUITE_P(
                  blue}),
     test::SentenceName());
 
-TEST_F(AppearanceTest, EverySetterWritesAtOnceAndTheNextStartReadsIt) {
+TEST_F(AppearanceTest, EverySetterIsWrittenAndTheNextStartReadsIt) {
     Appearance& appearance = load();
     appearance.setSurface(Surface::glass);
     appearance.setAccentID(QStringLiteral("cyan"));
     appearance.setEdge(Edge::line);
     appearance.setCorners(Corners::tight);
     appearance.setAppColors(false);
+    clock_.advance(DefaultsStore::writeInterval);
 
     const QJsonObject json = stored();
     EXPECT_EQ(json.value("look.surface"), QJsonValue("glass"));
@@ -177,8 +189,9 @@ TEST_F(AppearanceTest, ViewsReadAndSetTheLookByRawName) {
               (Look{.surface = Surface::glass, .edge = Edge::glow, .corners = Corners::tight}));
 }
 
-TEST_F(AppearanceTest, TheCurrentValueIsWrittenButNobodyHearsOfIt) {
+TEST_F(AppearanceTest, TheCurrentValueIsNeitherWrittenNorAnnounced) {
     Appearance& appearance = load();
+    test::FileWrites writes(file());
     QSignalSpy surface(&appearance, &Appearance::surfaceChanged);
     QSignalSpy accentID(&appearance, &Appearance::accentIDChanged);
     QSignalSpy corners(&appearance, &Appearance::cornersChanged);
@@ -188,10 +201,11 @@ TEST_F(AppearanceTest, TheCurrentValueIsWrittenButNobodyHearsOfIt) {
     appearance.setSurface(Surface::black);
     appearance.setAccentID(QStringLiteral("blue"));
     appearance.setCorners(Corners::round);
+    appearance.setEdge(Edge::none);
+    appearance.setAppColors(true);
 
-    EXPECT_EQ(stored().value("look.surface"), QJsonValue("black"));
-    EXPECT_EQ(stored().value("look.accent"), QJsonValue("blue"));
-    EXPECT_EQ(stored().value("look.corners"), QJsonValue("round"));
+    store_->flush();
+    EXPECT_EQ(writes.count(), 0);
     EXPECT_EQ(surface.count() + accentID.count() + corners.count() + accent.count() + tint.count(),
               0);
 }
@@ -326,6 +340,7 @@ TEST_F(AppearanceTest, AChangedMusicTintReachesTheSurfaceTintsObservers) {
 TEST_F(AppearanceTest, AWallpaperAccentTakesTheWallpapersColourAtLoad) {
     wallpaper_.path = image("wall paper.png", red);
     const Appearance& appearance = load(R"({"look.accent": "wallpaper"})");
+    ASSERT_TRUE(sampled());
     ASSERT_TRUE(appearance.wallpaperColor().has_value());
     EXPECT_PRED2(test::similarHue, *appearance.wallpaperColor(), red);
     EXPECT_EQ(appearance.accent(), *appearance.wallpaperColor());
@@ -336,10 +351,14 @@ TEST_F(AppearanceTest, AnotherAccentLeavesTheWallpaperAloneUntilChosen) {
     wallpaper_.path = image("red.png", red);
     Appearance& appearance = load(R"({"look.accent": "pink"})");
     wallpaper_.change(image("green.png", test::green));
+    EXPECT_FALSE(appearance.isSamplingWallpaper());
     EXPECT_EQ(appearance.wallpaperColor(), std::nullopt);
 
     QSignalSpy accent(&appearance, &Appearance::accentChanged);
     appearance.setAccentID(Appearance::wallpaperAccentID);
+    EXPECT_TRUE(appearance.isSamplingWallpaper());
+    EXPECT_EQ(appearance.accent(), pink) << "the colour on screen stays until the sample lands";
+    ASSERT_TRUE(sampled());
     ASSERT_TRUE(appearance.wallpaperColor().has_value());
     EXPECT_PRED2(test::similarHue, appearance.accent(), test::green);
     EXPECT_EQ(accent.count(), 1);
@@ -348,9 +367,12 @@ TEST_F(AppearanceTest, AnotherAccentLeavesTheWallpaperAloneUntilChosen) {
 TEST_F(AppearanceTest, TheWallpaperColourFollowsTheDesktopAndSurvivesUnreadableImages) {
     wallpaper_.path = image("red.png", red);
     Appearance& appearance = load(R"({"look.accent": "wallpaper", "look.surface": "tinted"})");
+    ASSERT_TRUE(sampled());
     QSignalSpy tint(&appearance, &Appearance::surfaceTintChanged);
 
     wallpaper_.change(image("green.png", test::green));
+    EXPECT_PRED2(test::similarHue, appearance.accent(), red) << "decoded off the main thread";
+    ASSERT_TRUE(sampled());
     EXPECT_PRED2(test::similarHue, appearance.accent(), test::green);
     EXPECT_EQ(tint.count(), 1);
 
@@ -359,6 +381,7 @@ TEST_F(AppearanceTest, TheWallpaperColourFollowsTheDesktopAndSurvivesUnreadableI
           std::optional<QString>(QString::fromStdString((directory_.path() / "gone.png").string())),
           std::optional<QString>()}) {
         wallpaper_.change(unreadable);
+        ASSERT_TRUE(sampled());
         ASSERT_TRUE(appearance.wallpaperColor().has_value());
         EXPECT_PRED2(test::similarHue, *appearance.wallpaperColor(), test::green);
     }
@@ -368,8 +391,33 @@ TEST_F(AppearanceTest, TheWallpaperColourFollowsTheDesktopAndSurvivesUnreadableI
 TEST_F(AppearanceTest, AnUnreadableWallpaperAtLoadDrawsBlue) {
     wallpaper_.path = notAnImage();
     const Appearance& appearance = load(R"({"look.accent": "wallpaper"})");
+    ASSERT_TRUE(sampled());
     EXPECT_EQ(appearance.wallpaperColor(), std::nullopt);
     EXPECT_EQ(appearance.accent(), blue);
+}
+
+TEST_F(AppearanceTest, ASampleOvertakenByAnotherWallpaperIsDropped) {
+    wallpaper_.path = image("red.png", red);
+    Appearance& appearance = load(R"({"look.accent": "wallpaper"})");
+    ASSERT_TRUE(sampled());
+    QSignalSpy colour(&appearance, &Appearance::wallpaperColorChanged);
+
+    wallpaper_.change(image("green.png", test::green));
+    wallpaper_.change(image("violet.png", test::violet));
+    ASSERT_TRUE(sampled());
+    EXPECT_EQ(colour.count(), 1) << "green was never shown";
+    EXPECT_PRED2(test::similarHue, appearance.accent(), test::violet);
+}
+
+TEST_F(AppearanceTest, AnAppearanceDestroyedWhileSamplingHearsNothingMore) {
+    wallpaper_.path = image("red.png", red);
+    load(R"({"look.accent": "wallpaper"})");
+    wallpaper_.change(image("green.png", test::green));
+    appearance_.reset();
+    // The sample's answer is queued by now; it must find nobody.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(wallpaper_.onChange);
 }
 
 TEST_F(AppearanceTest, ASourceOutlivingItsAppearanceCallsNobody) {

@@ -295,15 +295,15 @@ protected:
 TEST_F(DesktopWallpaperTest, GnomesPictureIsFollowedThroughGSettings) {
     setGnome("picture-uri", uriOf(image("wall paper.png", red)));
     Appearance& appearance = follow();
-    ASSERT_TRUE(appearance.wallpaperColor().has_value());
-    EXPECT_PRED2(test::similarHue, *appearance.wallpaperColor(), red);
+    ASSERT_TRUE(follows(red));
 
     setGnome("picture-uri", uriOf(image("green wall.png", test::green)));
     EXPECT_TRUE(follows(test::green));
 
     // The dark picture counts only while the desktop prefers dark.
     setGnome("picture-uri-dark", uriOf(image("dark.png", test::violet)));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return changes_ >= 2; }, 10000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return changes_ >= 2 && !appearance.isSamplingWallpaper(); }, 10000));
     EXPECT_PRED2(test::similarHue, appearance.accent(), test::green);
     g_settings_set_string(interface_.get(), "color-scheme", "prefer-dark");
     EXPECT_TRUE(follows(test::violet));
@@ -311,7 +311,8 @@ TEST_F(DesktopWallpaperTest, GnomesPictureIsFollowedThroughGSettings) {
     // An unreadable picture keeps the colour.
     const int before = changes_;
     setGnome("picture-uri-dark", "file:///nonexistent/orlet/wall.png");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return changes_ > before; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return changes_ > before && !appearance.isSamplingWallpaper(); }, 10000));
     EXPECT_PRED2(test::similarHue, appearance.accent(), test::violet);
 }
 
@@ -335,9 +336,8 @@ TEST_F(DesktopWallpaperTest, PlasmasConfigIsWatched) {
     };
     writeConfig(config, uriOf(image("red wall.png", red)));
 
-    Appearance& appearance = follow();
-    ASSERT_TRUE(appearance.wallpaperColor().has_value());
-    EXPECT_PRED2(test::similarHue, *appearance.wallpaperColor(), red);
+    follow();
+    ASSERT_TRUE(follows(red));
 
     // Saved the way Plasma saves: a new file renamed over the old one.
     writeConfig(config.string() + ".new", uriOf(image("green.png", test::green)));

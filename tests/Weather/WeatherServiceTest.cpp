@@ -48,6 +48,7 @@ protected:
     // A new store over the same file and a new service: what a restart of the program does.
     void restart() {
         service_.reset();
+        store_.reset(); // writes what is pending before the next store reads
         store_ = std::make_unique<DefaultsStore>(
             QString::fromStdString((directory_.path() / "defaults.json").string()));
         service_ = std::make_unique<WeatherService>(WeatherService::Environment{

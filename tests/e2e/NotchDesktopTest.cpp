@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -328,6 +329,43 @@ TEST_F(OneMonitorDesktop, AnInterruptOrATerminationQuitsCleanly) {
         // The next start must not find a socket nobody answers.
         EXPECT_FALSE(std::filesystem::exists(home_.runtime() / "orlet-instance"));
     }
+}
+
+// The buses dbus-launch started for `display` (it starts one when a program finds no session
+// bus), ended here: they would outlive the test.
+std::vector<std::string> endBusesLaunchedFor(const std::string& display) {
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string pid = entry.path().filename();
+        if (!std::all_of(pid.begin(), pid.end(), ::isdigit)) {
+            continue;
+        }
+        std::ifstream comm(entry.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        if (name != "dbus-launch" && name != "dbus-daemon") {
+            continue;
+        }
+        std::ifstream environ(entry.path() / "environ", std::ios::binary);
+        for (std::string variable; std::getline(environ, variable, '\0');) {
+            if (variable == "DISPLAY=" + display) {
+                found.push_back(name + " " + pid);
+                ::kill(std::stoi(pid), SIGTERM);
+                break;
+            }
+        }
+    }
+    return found;
+}
+
+// Nothing names a session bus: the program goes without one instead of launching its own
+// through the display (which holds the first frame for seconds), and says what it goes without.
+TEST_F(OneMonitorDesktop, WithoutASessionBusNoneIsLaunchedAndTheServicesSaySo) {
+    const auto orlet = home_.start(*desktop_);
+    ASSERT_TRUE(orlet->waitForErr("first frame after")) << orlet->err();
+    ASSERT_TRUE(waitForNotches(1)) << shownNotches() << orlet->err();
+    EXPECT_THAT(orlet->err(), ::testing::HasSubstr("no D-Bus session bus"));
+    EXPECT_THAT(endBusesLaunchedFor(desktop_->display()), ::testing::IsEmpty());
 }
 
 // The whole road of a coding agent's report: hook → helper → socket → center → notch.
