@@ -5,7 +5,7 @@
 #include "Activity/ActivityTransport.h"
 #include "Activity/ApprovalPrompt.h"
 #include "Activity/FeaturedActivity.h"
-#include "HUD/TransientActivity.h"
+#include "Platform/TransientActivity.h"
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "HUD/HeadphoneBattery.h"
 #include "HUD/HeadphoneSource.h"
 #include "Platform/Clock.h"
+#include "Platform/HeadphoneBattery.h"
 
 #include <map>
 #include <memory>

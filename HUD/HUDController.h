@@ -5,9 +5,9 @@
 #include "HUD/BrightnessMonitor.h"
 #include "HUD/MediaKeyTap.h"
 #include "HUD/PowerMonitor.h"
-#include "HUD/TransientActivity.h"
 #include "HUD/VolumeMonitor.h"
 #include "Platform/Clock.h"
+#include "Platform/TransientActivity.h"
 
 #include <QObject>
 #include <functional>

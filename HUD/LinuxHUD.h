@@ -6,9 +6,9 @@
 #include "HUD/HUDController.h"
 #include "HUD/PulseSystemVolume.h"
 #include "HUD/SystemAlertSampler.h"
-#include "HUD/TransientActivity.h"
 #include "HUD/UPowerNotifications.h"
 #include "HUD/X11MediaKeyTap.h"
+#include "Platform/TransientActivity.h"
 
 #include <functional>
 

@@ -1,12 +1,10 @@
 #pragma once
 
-#include "HUD/TransientActivity.h"
-#include "Notch/LiveActivity.h"
 #include "Notch/NotchGeometry.h"
-#include "Notch/NotchTab.h"
 #include "Notch/QmlNotchAnimation.h"
 #include "Notch/TransientViewModel.h"
 #include "Platform/Clock.h"
+#include "Platform/NotchTab.h"
 #include "Platform/QmlNotch.h"
 
 #include <QObject>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HUD/TransientActivity.h"
+#include "Platform/TransientActivity.h"
 
 #include <QColor>
 #include <QDateTime>

@@ -1,9 +1,9 @@
 #include "Notch/URLCommands.h"
 
 #include "Awake/KeepAwake.h"
-#include "Notch/NotchTab.h"
 #include "Notch/NotchViewModel.h"
 #include "Platform/DefaultsStore.h"
+#include "Platform/NotchTab.h"
 #include "Today/FocusTimer.h"
 
 #include <QStringList>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Notch/LiveActivity.h"
-#include "Notch/NotchTab.h"
+#include "Platform/LiveActivity.h"
+#include "Platform/NotchTab.h"
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Notch/NotchTab.h"
+#include "Platform/NotchTab.h"
 #include "Settings/TabListModel.h"
 
 #include <QObject>

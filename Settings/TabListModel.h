@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Notch/NotchTab.h"
 #include "Platform/ListModel.h"
+#include "Platform/NotchTab.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <vector>

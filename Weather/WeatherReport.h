@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HUD/WeatherAlert.h"
+#include "Platform/WeatherAlert.h"
 
 #include <QDateTime>
 #include <optional>

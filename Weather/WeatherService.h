@@ -1,7 +1,7 @@
 #pragma once
 
-#include "HUD/TransientActivity.h"
 #include "Platform/Clock.h"
+#include "Platform/TransientActivity.h"
 #include "Weather/LocationSource.h"
 #include "Weather/WeatherSource.h"
 

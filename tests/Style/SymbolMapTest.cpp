@@ -1,6 +1,6 @@
 #include "Style/SymbolMap.h"
 
-#include "HUD/WeatherAlert.h"
+#include "Platform/WeatherAlert.h"
 #include "Style/SymbolFonts.h"
 #include "Weather/WeatherCondition.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "HUD/HeadphoneBattery.h"
-#include "HUD/WeatherAlert.h"
+#include "Platform/HeadphoneBattery.h"
+#include "Platform/WeatherAlert.h"
 
 #include <QString>
 #include <chrono>

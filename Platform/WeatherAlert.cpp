@@ -1,4 +1,4 @@
-#include "HUD/WeatherAlert.h"
+#include "Platform/WeatherAlert.h"
 
 namespace orlet {
 

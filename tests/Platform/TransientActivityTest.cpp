@@ -1,6 +1,7 @@
-#include "HUD/HeadphoneBattery.h"
-#include "HUD/TransientActivity.h"
-#include "HUD/WeatherAlert.h"
+#include "Platform/TransientActivity.h"
+
+#include "Platform/HeadphoneBattery.h"
+#include "Platform/WeatherAlert.h"
 #include "TestNames.h"
 
 #include <QTimeZone>

@@ -1,4 +1,4 @@
-#include "HUD/TransientActivity.h"
+#include "Platform/TransientActivity.h"
 
 #include <type_traits>
 #include <utility>

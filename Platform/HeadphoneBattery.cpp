@@ -1,4 +1,4 @@
-#include "HUD/HeadphoneBattery.h"
+#include "Platform/HeadphoneBattery.h"
 
 #include <algorithm>
 
