@@ -3,6 +3,9 @@
 #include "Activity/ActivityCenter.h"
 #include "Activity/SocketTransport.h"
 #include "Activity/views/ApprovalDialog.h"
+#include "App/LiveActivityWiring.h"
+#include "App/ServiceCommandTargets.h"
+#include "App/SettingsNotchPreferences.h"
 #include "App/Updates.h"
 #include "App/ViewEngine.h"
 #include "Awake/KeepAwake.h"
@@ -65,9 +68,41 @@ NotchCoordinator& AppDelegate::coordinator() {
         screens_ = std::make_unique<QtScreenSource>();
         pointer_ = std::make_unique<X11PointerSource>(x11_.get());
         DefaultsStore& defaults = DefaultsStore::shared();
+        preferences_ = std::make_unique<SettingsNotchPreferences>(AppSettings::shared());
+        wiring_ = std::make_unique<LiveActivityWiring>(LiveActivityWiring::Environment{
+            Clock::shared(),
+            &NowPlayingService::shared(),
+            [this] { hud().start(); },
+            &FocusTimer::shared(),
+            [this] {
+                CalendarService& calendar = CalendarService::shared();
+                calendar.showTransient = [this](const TransientActivity& activity) {
+                    if (coordinator_) {
+                        coordinator_->showTransient(activity);
+                    }
+                };
+                calendar.start();
+            },
+            [this] { weather().startAlerts(); },
+            [] { ClipboardHistory::shared().start(); },
+            &KeepAwake::shared(),
+            &activityCenter(),
+            &SystemMonitor::shared(),
+            &AppSettings::shared(),
+        });
+        commandTargets_ =
+            std::make_unique<ServiceCommandTargets>(ServiceCommandTargets::Environment{
+                &KeepAwake::shared(),
+                &FocusTimer::shared(),
+                &Appearance::shared(),
+                [] {
+                    // The welcome window arrives with the application's first-run pieces.
+                    qCInfo(logApp()) << "No welcome window to show yet";
+                },
+            });
         NotchCoordinator::Environment environment{
             Clock::shared(),
-            AppSettings::shared(),
+            *preferences_,
             defaults,
             *screens_,
             *pointer_,
@@ -83,30 +118,8 @@ NotchCoordinator& AppDelegate::coordinator() {
             },
             [] { return LyricsService::shared().showsOnNotch(); },
             [] { return Appearance::shared().bottomRadius(); },
-            NotchCoordinator::Services{
-                &NowPlayingService::shared(),
-                [this] { hud().start(); },
-                &FocusTimer::shared(),
-                [this] {
-                    CalendarService& calendar = CalendarService::shared();
-                    calendar.showTransient = [this](const TransientActivity& activity) {
-                        if (coordinator_) {
-                            coordinator_->showTransient(activity);
-                        }
-                    };
-                    calendar.start();
-                },
-                [this] { weather().startAlerts(); },
-                [] { ClipboardHistory::shared().start(); },
-                &KeepAwake::shared(),
-                &activityCenter(),
-                &SystemMonitor::shared(),
-                &Appearance::shared(),
-                [] {
-                    // The welcome window arrives with the application's first-run pieces.
-                    qCInfo(logApp()) << "No welcome window to show yet";
-                },
-            },
+            wiring_.get(),
+            commandTargets_.get(),
         };
         coordinator_ = std::make_unique<NotchCoordinator>(std::move(environment));
         // What the notch's shape reads besides its own state.
@@ -114,9 +127,6 @@ NotchCoordinator& AppDelegate::coordinator() {
                 &NotchCoordinator::refreshShapes);
         connect(&Appearance::shared(), &Appearance::cornersChanged, coordinator_.get(),
                 &NotchCoordinator::refreshShapes);
-        // Whoever pins the CPU figure, the wings follow.
-        connect(&AppSettings::shared(), &AppSettings::pinCPUChanged, coordinator_.get(),
-                [this] { coordinator_->refreshLiveActivity(false); });
     }
     return *coordinator_;
 }

@@ -11,7 +11,10 @@ namespace orlet {
 class ActivityCenter;
 class ApprovalDialog;
 class LinuxHUD;
+class LiveActivityWiring;
 class NotchCoordinator;
+class ServiceCommandTargets;
+class SettingsNotchPreferences;
 class QtLocationSource;
 class QtScreenSource;
 class ViewEngine;
@@ -48,6 +51,9 @@ private:
     std::unique_ptr<X11Display> x11_;
     std::unique_ptr<QtScreenSource> screens_;
     std::unique_ptr<X11PointerSource> pointer_;
+    std::unique_ptr<SettingsNotchPreferences> preferences_;
+    std::unique_ptr<LiveActivityWiring> wiring_;
+    std::unique_ptr<ServiceCommandTargets> commandTargets_;
     std::unique_ptr<NotchCoordinator> coordinator_;
     std::unique_ptr<ApprovalDialog> approval_;
     std::unique_ptr<ActivityCenter> activityCenter_;

@@ -1,7 +1,7 @@
 #include "HUD/LinuxHUD.h"
 
+#include "Platform/StatFormat.h"
 #include "System/BatterySampler.h"
-#include "System/StatFormat.h"
 
 namespace orlet {
 

@@ -1,18 +1,11 @@
 #include "Notch/NotchCoordinator.h"
 
-#include "Activity/ActivityCenter.h"
-#include "Media/NowPlayingService.h"
+#include "Notch/NotchServices.h"
 #include "Notch/URLCommands.h"
 #include "Platform/DefaultsStore.h"
 #include "Platform/Log.h"
-#include "Settings/AppSettings.h"
-#include "Settings/Appearance.h"
-#include "System/StatFormat.h"
-#include "System/SystemMonitor.h"
-#include "Today/FocusTimer.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace orlet {
 
@@ -28,7 +21,17 @@ QLatin1String liveName(std::optional<LiveActivity> live) {
 NotchCoordinator::NotchCoordinator(Environment environment, QObject* parent)
     : QObject(parent), env_(std::move(environment)),
       showOnAllDisplays_(
-          env_.defaults.boolValue(QStringLiteral("showOnAllDisplays")).value_or(true)) {}
+          env_.defaults.boolValue(QStringLiteral("showOnAllDisplays")).value_or(true)),
+      urlCommands_(std::make_unique<URLCommands>(URLCommands::Environment{
+          env_.clock,
+          env_.defaults,
+          env_.commandTargets,
+          [this]() -> NotchViewModel* {
+              NotchWindowController* primary = primaryController();
+              return primary ? &primary->model() : nullptr;
+          },
+          [this] { openSettings(); },
+      })) {}
 
 NotchCoordinator::~NotchCoordinator() {
     stop();
@@ -40,55 +43,15 @@ void NotchCoordinator::start() {
     }
     started_ = true;
     rebuild();
-    wireServices();
+    if (env_.services) {
+        env_.services->start(*this);
+    }
     refreshLiveActivity(false);
     env_.screens.onChange = [this] { rebuild(); };
     env_.pointer.onMove = [this] { dispatchPointer(); };
     if (!env_.pointer.start()) {
         qCWarning(logApp()) << "Cannot watch the pointer on this desktop; the notch opens only "
                                "when the pointer is over it";
-    }
-}
-
-void NotchCoordinator::wireServices() {
-    const Services& services = env_.services;
-    if (NowPlayingService* nowPlaying = services.nowPlaying) {
-        nowPlaying->onChange = [this](const std::optional<NowPlayingInfo>& info,
-                                      bool trackChanged) {
-            refreshLiveActivity(trackChanged && info && info->isPlaying);
-        };
-        nowPlaying->start();
-    }
-    if (services.startHUD) {
-        services.startHUD();
-    }
-    if (FocusTimer* timer = services.focusTimer) {
-        timer->onChange = [this] { refreshLiveActivity(false); };
-        timer->showTransient = [this](const TransientActivity& activity) {
-            showTransient(activity);
-        };
-    }
-    for (const auto& start :
-         {services.startCalendar, services.startWeatherAlerts, services.startClipboard}) {
-        if (start) {
-            start();
-        }
-    }
-    if (KeepAwake* awake = services.keepAwake) {
-        awake->onChange = [this, awake](bool isOn) {
-            refreshLiveActivity(false);
-            const std::optional<KeepAwake::Mode>& mode = awake->mode();
-            const QString text = !isOn  ? QStringLiteral("Sleep OK")
-                                 : mode ? awakeShortLabel(*mode)
-                                        : QStringLiteral("Awake");
-            showTransient(TransientActivity::alert(isOn ? QStringLiteral("cup.and.saucer.fill")
-                                                        : QStringLiteral("moon.zzz.fill"),
-                                                   text, TransientActivity::Severity::warning));
-        };
-    }
-    if (ActivityCenter* center = services.activityCenter) {
-        center->onChange = [this](bool attention) { refreshLiveActivity(attention); };
-        center->start();
     }
 }
 
@@ -101,25 +64,8 @@ void NotchCoordinator::stop() {
     env_.pointer.onMove = nullptr;
     env_.screens.onChange = nullptr;
     controllers_.clear();
-    const Services& services = env_.services;
-    // The services outlive the coordinator: nothing of theirs may call back into it.
-    if (services.focusTimer) {
-        services.focusTimer->onChange = nullptr;
-        services.focusTimer->showTransient = nullptr;
-    }
-    if (services.keepAwake) {
-        services.keepAwake->onChange = nullptr;
-    }
-    if (services.nowPlaying) {
-        services.nowPlaying->stop();
-        services.nowPlaying->onChange = nullptr;
-    }
-    if (services.activityCenter) {
-        services.activityCenter->stop();
-        services.activityCenter->onChange = nullptr;
-    }
-    if (services.systemMonitor) {
-        services.systemMonitor->setPinnedDemand(false);
+    if (env_.services) {
+        env_.services->stop();
     }
 }
 
@@ -162,81 +108,14 @@ NotchWindowController* NotchCoordinator::primaryController() {
 
 void NotchCoordinator::handle(const QUrl& url) {
     qCInfo(logApp()).noquote() << "URL command" << url.toString();
-    const Services& services = env_.services;
-    if (!services.keepAwake || !services.focusTimer) {
-        return;
-    }
-    if (!urlCommands_) {
-        urlCommands_ = std::make_unique<URLCommands>(URLCommands::Environment{
-            env_.clock,
-            env_.defaults,
-            *services.keepAwake,
-            *services.focusTimer,
-            [this]() -> NotchViewModel* {
-                NotchWindowController* primary = primaryController();
-                return primary ? &primary->model() : nullptr;
-            },
-            [appearance = services.appearance](const QString& name) {
-                if (!appearance) {
-                    return false;
-                }
-                for (const Appearance::Preset& preset : Appearance::presets()) {
-                    if (preset.name.toLower().normalized(QString::NormalizationForm_C) == name) {
-                        appearance->apply(preset);
-                        return true;
-                    }
-                }
-                return false;
-            },
-            services.showWelcome,
-            [this] { openSettings(); },
-        });
-    }
     urlCommands_->handle(url);
 }
 
 std::optional<LiveActivity> NotchCoordinator::currentLiveActivity() const {
-    const Services& services = env_.services;
-    const std::optional<ActivityItem> featured =
-        services.activityCenter ? services.activityCenter->featured() : std::nullopt;
-    if (featured && featured->state == ActivityState::waiting) {
-        return LiveActivity::agent;
-    }
-    if (services.focusTimer && !services.focusTimer->isIdle()) {
-        return LiveActivity::timer;
-    }
-    if (featured) {
-        return LiveActivity::agent;
-    }
-    if (services.nowPlaying && services.nowPlaying->info() &&
-        services.nowPlaying->info()->isPlaying) {
-        return LiveActivity::nowPlaying;
-    }
-    if (services.keepAwake && services.keepAwake->isActive()) {
-        return LiveActivity::awake;
-    }
-    if (env_.settings.pinCPU()) {
-        return LiveActivity::cpu;
-    }
-    if (demoLiveActivity_) {
-        return LiveActivity::demo;
-    }
-    return std::nullopt;
-}
-
-QString NotchCoordinator::awakeShortLabel(const KeepAwake::Mode& mode) const {
-    switch (mode.kind) {
-    case KeepAwake::Mode::Case::until: {
-        const double seconds = std::chrono::duration<double>(mode.end - env_.clock.date()).count();
-        const int minutes = static_cast<int>(std::lround(std::max(seconds, 0.0) / 60));
-        return QStringLiteral("Awake ") + StatFormat::duration(minutes);
-    }
-    case KeepAwake::Mode::Case::whileRunning:
-        return QStringLiteral("Awake");
-    case KeepAwake::Mode::Case::indefinite:
-        return QStringLiteral("Awake \u221E");
-    }
-    return QStringLiteral("Awake");
+    LiveActivityRanking::Inputs inputs =
+        env_.services ? env_.services->rankingInputs() : LiveActivityRanking::Inputs{};
+    inputs.demo = demoLiveActivity_;
+    return LiveActivityRanking::winner(inputs);
 }
 
 void NotchCoordinator::refreshLiveActivity(bool pop) {
@@ -245,8 +124,8 @@ void NotchCoordinator::refreshLiveActivity(bool pop) {
         return;
     }
     const std::optional<LiveActivity> live = currentLiveActivity();
-    if (env_.services.systemMonitor) {
-        env_.services.systemMonitor->setPinnedDemand(live == LiveActivity::cpu);
+    if (env_.services) {
+        env_.services->liveActivityChosen(live);
     }
     if (live != announced_) {
         announced_ = live;
@@ -332,7 +211,7 @@ std::vector<DisplayInfo> NotchCoordinator::targetScreens() const {
 }
 
 NotchViewModel::Environment NotchCoordinator::modelEnvironment() const {
-    return {env_.clock, env_.settings, env_.lyricsShowOnNotch, env_.openBottomRadius, {}};
+    return {env_.clock, env_.preferences, env_.lyricsShowOnNotch, env_.openBottomRadius, {}};
 }
 
 void NotchCoordinator::rebuild() {

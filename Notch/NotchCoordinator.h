@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Awake/KeepAwake.h"
+#include "Notch/LiveActivityRanking.h"
 #include "Notch/NotchWindowController.h"
 #include "Notch/PointerSource.h"
 #include "Notch/ScreenSource.h"
@@ -12,13 +12,10 @@
 
 namespace orlet {
 
-class ActivityCenter;
-class AppSettings;
-class Appearance;
 class DefaultsStore;
-class FocusTimer;
-class NowPlayingService;
-class SystemMonitor;
+class NotchPreferences;
+class NotchServices;
+class URLCommandTargets;
 class URLCommands;
 
 // Owns the notch surface: one controller per target display, rebuilt when displays change;
@@ -32,33 +29,19 @@ class NotchCoordinator : public QObject {
     Q_PROPERTY(int settingsRequests READ settingsRequests NOTIFY settingsRequestsChanged)
 
 public:
-    // The services behind the notch. The ones whose state ranks the live activity are reached
-    // directly; the others are only started. Absent ones are left out of the wiring.
-    struct Services {
-        NowPlayingService* nowPlaying = nullptr;
-        std::function<void()> startHUD;
-        FocusTimer* focusTimer = nullptr;
-        std::function<void()> startCalendar;
-        std::function<void()> startWeatherAlerts;
-        std::function<void()> startClipboard;
-        KeepAwake* keepAwake = nullptr;
-        ActivityCenter* activityCenter = nullptr;
-        SystemMonitor* systemMonitor = nullptr;
-        // What the "orlet:" commands reach besides the notch.
-        Appearance* appearance = nullptr;
-        std::function<void()> showWelcome;
-    };
-
     struct Environment {
         Clock& clock;
-        AppSettings& settings;
+        const NotchPreferences& preferences;
         DefaultsStore& defaults;
         ScreenSource& screens;
         PointerSource& pointer;
         NotchWindowController::SurfaceFactory makeSurface;
         std::function<bool()> lyricsShowOnNotch;
         std::function<double()> openBottomRadius;
-        Services services;
+        // The services behind the wings; nullptr: only the demo claims them.
+        NotchServices* services = nullptr;
+        // What the "orlet:" commands reach beyond the notch; nullptr: nothing.
+        URLCommandTargets* commandTargets = nullptr;
     };
 
     explicit NotchCoordinator(Environment environment, QObject* parent = nullptr);
@@ -75,8 +58,6 @@ public:
     // ones grow briefly even when the winner stays.
     void refreshLiveActivity(bool pop);
     std::optional<LiveActivity> currentLiveActivity() const;
-    // The text of the keep-awake pop-up: "Awake 1h 5m", "Awake", "Awake ∞".
-    QString awakeShortLabel(const KeepAwake::Mode& mode) const;
     // Something the notches' shape reads outside their models changed (lyrics, corners).
     void refreshShapes();
     // A menu of the application started or stopped tracking.
@@ -103,7 +84,6 @@ signals:
 private:
     std::vector<DisplayInfo> targetScreens() const;
     void rebuild();
-    void wireServices();
     NotchViewModel::Environment modelEnvironment() const;
 
     Environment env_;

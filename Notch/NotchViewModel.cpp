@@ -1,14 +1,13 @@
 #include "Notch/NotchViewModel.h"
 
-#include "Settings/AppSettings.h"
-
 #include <QPointer>
 
 namespace orlet {
 
 NotchViewModel::NotchViewModel(NotchGeometry geometry, Environment environment, QObject* parent)
     : QObject(parent), env_(std::move(environment)), geometry_(geometry),
-      selectedTab_(env_.settings.firstVisibleTab()), transientModel_(new TransientViewModel(this)),
+      selectedTab_(env_.preferences.firstVisibleTab()),
+      transientModel_(new TransientViewModel(this)),
       headerLevelModel_(new TransientViewModel(this)) {
     notifiedShape_ = shape();
 }
@@ -23,7 +22,7 @@ void NotchViewModel::schedule(Clock::Duration delay, void (NotchViewModel::*acti
 Clock::Duration NotchViewModel::expandDelay() const {
     // A hand-edited defaults file may hold anything; a minute is longer than any real choice.
     constexpr double longest = 60'000;
-    const double milliseconds = env_.settings.hoverDelayMs();
+    const double milliseconds = env_.preferences.hoverDelayMs();
     if (!(milliseconds > 0)) {
         return Clock::Duration::zero();
     }
@@ -60,7 +59,7 @@ void NotchViewModel::expand() {
         return;
     }
     transientTask_.cancel();
-    if (transient_ && transient_->isWeather() && env_.settings.isVisible(NotchTab::weather) &&
+    if (transient_ && transient_->isWeather() && env_.preferences.isVisible(NotchTab::weather) &&
         selectedTab_ != NotchTab::weather) {
         setSelectedTab(NotchTab::weather, Animation::none);
     }
@@ -68,10 +67,10 @@ void NotchViewModel::expand() {
     if (!isHovering_) {
         programmaticOpenGrace_ = env_.clock.now() + programmaticOpenGrace;
     }
-    if (!env_.settings.isVisible(selectedTab_)) {
-        setSelectedTab(env_.settings.firstVisibleTab(), Animation::none);
+    if (!env_.preferences.isVisible(selectedTab_)) {
+        setSelectedTab(env_.preferences.firstVisibleTab(), Animation::none);
     }
-    if (isHovering_ && env_.settings.haptics() && env_.hapticPulse) {
+    if (isHovering_ && env_.preferences.haptics() && env_.hapticPulse) {
         env_.hapticPulse();
     }
     setPhase(Phase::expanded, Animation::open);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Notch/NotchGeometry.h"
+#include "Notch/NotchPreferences.h"
 #include "Notch/QmlNotchAnimation.h"
 #include "Notch/TransientViewModel.h"
 #include "Platform/Clock.h"
@@ -14,8 +15,6 @@
 #include <optional>
 
 namespace orlet {
-
-class AppSettings;
 
 // The state machine of one display's notch: open or closed, hovered, the selected tab, the
 // live activity in the wings, the transient popping up, and the body size and hit area that
@@ -51,7 +50,7 @@ public:
 
     struct Environment {
         Clock& clock;
-        const AppSettings& settings;
+        const NotchPreferences& preferences;
         std::function<bool()> lyricsShowOnNotch;  ///< empty: lyrics never show on the notch
         std::function<double()> openBottomRadius; ///< empty: the round corner style, 26
         std::function<void()> hapticPulse;        ///< empty: no haptics on this platform

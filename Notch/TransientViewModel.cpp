@@ -1,7 +1,7 @@
 #include "Notch/TransientViewModel.h"
 
+#include "Platform/StatFormat.h"
 #include "Style/StatColor.h"
-#include "System/StatFormat.h"
 
 namespace orlet {
 namespace {

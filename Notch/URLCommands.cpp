@@ -1,10 +1,10 @@
 #include "Notch/URLCommands.h"
 
-#include "Awake/KeepAwake.h"
 #include "Notch/NotchViewModel.h"
+#include "Notch/URLCommandTargets.h"
 #include "Platform/DefaultsStore.h"
+#include "Platform/Log.h"
 #include "Platform/NotchTab.h"
-#include "Today/FocusTimer.h"
 
 #include <QStringList>
 #include <cstdint>
@@ -128,14 +128,20 @@ void URLCommands::handle(const QUrl& url) {
         if (!arg) {
             return;
         }
+        URLCommandTargets* targets =
+            targetFor(cmd, QLatin1String("appearance"), env_.targets != nullptr);
+        if (!targets) {
+            return;
+        }
         QString name = *arg;
         name.replace(QLatin1Char('-'), QLatin1Char(' '));
-        if (env_.applyLook && env_.applyLook(name)) {
+        if (targets->applyLook(name)) {
             model->expand();
         }
     } else if (cmd == u"welcome") {
-        if (env_.showWelcome) {
-            env_.showWelcome();
+        if (URLCommandTargets* targets =
+                targetFor(cmd, QLatin1String("welcome window"), env_.targets != nullptr)) {
+            targets->showWelcome();
         }
     } else if (cmd == u"settings") {
         if (arg) {
@@ -145,23 +151,41 @@ void URLCommands::handle(const QUrl& url) {
             env_.openSettings();
         }
     } else if (cmd == u"awake") {
-        if (arg) {
-            awake(*arg);
+        if (!arg) {
+            return;
+        }
+        if (URLCommandTargets* targets = targetFor(cmd, QLatin1String("keep-awake service"),
+                                                   env_.targets && env_.targets->hasKeepAwake())) {
+            awake(*targets, *arg);
         }
     } else if (cmd == u"timer") {
-        if (arg) {
-            timer(*arg);
+        if (!arg) {
+            return;
+        }
+        if (URLCommandTargets* targets = targetFor(cmd, QLatin1String("focus timer"),
+                                                   env_.targets && env_.targets->hasFocusTimer())) {
+            timer(*targets, *arg);
         }
     }
 }
 
-void URLCommands::awake(const QString& arg) {
+URLCommandTargets* URLCommands::targetFor(const QString& command, QLatin1String target,
+                                          bool present) const {
+    if (!present) {
+        qCDebug(logApp()).noquote()
+            << QStringLiteral("URL command \"%1\" ignored: no %2").arg(command, target);
+        return nullptr;
+    }
+    return env_.targets;
+}
+
+void URLCommands::awake(URLCommandTargets& targets, const QString& arg) {
     if (arg == u"on") {
-        env_.keepAwake.start(KeepAwake::Mode::indefinite());
+        targets.keepAwakeIndefinitely();
         return;
     }
     if (arg == u"off") {
-        env_.keepAwake.stop();
+        targets.stopKeepAwake();
         return;
     }
     const Minutes minutes = parseMinutes(arg);
@@ -171,14 +195,14 @@ void URLCommands::awake(const QString& arg) {
     // Counts beyond what the wall clock can hold (some 240 years out) are refused like those
     // whose seconds overflow.
     if (const std::optional<Clock::Date> end = later(env_.clock.date(), *minutes.seconds)) {
-        env_.keepAwake.start(KeepAwake::Mode::until(*end));
+        targets.keepAwakeUntil(*end);
     }
 }
 
-void URLCommands::timer(const QString& arg) {
+void URLCommands::timer(URLCommandTargets& targets, const QString& arg) {
     const Minutes minutes = parseMinutes(arg);
     if (!minutes.isInteger) {
-        env_.focusTimer.stop();
+        targets.resetTimer();
         return;
     }
     // A number too large to count down is refused and leaves a running timer alone. The timer
@@ -187,7 +211,7 @@ void URLCommands::timer(const QString& arg) {
         !std::in_range<int>(*minutes.seconds / 60)) {
         return;
     }
-    env_.focusTimer.startMinutes(static_cast<int>(*minutes.seconds / 60));
+    targets.startTimer(static_cast<int>(*minutes.seconds / 60));
 }
 
 } // namespace orlet

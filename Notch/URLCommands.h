@@ -9,26 +9,22 @@
 namespace orlet {
 
 class DefaultsStore;
-class FocusTimer;
-class KeepAwake;
 class NotchViewModel;
+class URLCommandTargets;
 
 // The commands behind "orlet:" URLs: open, pin or close the primary notch, show a tab, apply a
 // look, open the welcome or settings window, keep the computer awake, run a focus timer.
-// Unknown or malformed commands are ignored without a word. Main thread only.
+// Unknown or malformed commands are ignored without a word; a command whose target the
+// application lacks is ignored with a debug line. Main thread only.
 class URLCommands {
 public:
     struct Environment {
         Clock& clock;
         DefaultsStore& defaults;
-        KeepAwake& keepAwake;
-        FocusTimer& focusTimer;
+        // Keep-awake, the focus timer, the looks and the welcome window; nullptr: none of them.
+        URLCommandTargets* targets;
         // The primary display's notch; nullptr while there is none, and then nothing happens.
         std::function<NotchViewModel*()> primaryModel;
-        // Applies the first appearance preset whose lower-cased name equals the given one
-        // (lower-cased, in Unicode normal form C); false when none does.
-        std::function<bool(const QString& name)> applyLook;
-        std::function<void()> showWelcome;
         std::function<void()> openSettings;
     };
 
@@ -39,8 +35,10 @@ public:
     void handle(const QUrl& url);
 
 private:
-    void awake(const QString& arg);
-    void timer(const QString& arg);
+    // The targets, when they include what `command` needs; otherwise says so on the debug log.
+    URLCommandTargets* targetFor(const QString& command, QLatin1String target, bool present) const;
+    void awake(URLCommandTargets& targets, const QString& arg);
+    void timer(URLCommandTargets& targets, const QString& arg);
 
     Environment env_;
 };

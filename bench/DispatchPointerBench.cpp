@@ -1,5 +1,6 @@
 // Cost of one pointer movement through the coordinator to every notch, and proof that it does
 // not allocate.
+#include "App/SettingsNotchPreferences.h"
 #include "NoLoginItem.h"
 #include "Notch/NotchCoordinator.h"
 #include "NotchFakes.h"
@@ -47,6 +48,7 @@ void BM_DispatchPointer(benchmark::State& state) {
     DefaultsStore store(QString::fromStdString((directory.path() / "defaults.json").string()));
     NoLoginItem login;
     AppSettings settings(store, login);
+    SettingsNotchPreferences preferences(settings);
     test::FakeScreens screens;
     for (int i = 0; i < notches; ++i) {
         DisplayInfo display;
@@ -59,14 +61,15 @@ void BM_DispatchPointer(benchmark::State& state) {
     test::FakePointer pointer;
     NotchCoordinator coordinator(
         {clock,
-         settings,
+         preferences,
          store,
          screens,
          pointer,
          [](NotchViewModel&, const DisplayInfo&) { return std::make_unique<test::FakeSurface>(); },
          {},
          {},
-         NotchCoordinator::Services()});
+         nullptr,
+         nullptr});
     coordinator.start();
     // Settle into the state being measured: hovering an open notch, or moving elsewhere.
     pointer.at = overNotch ? Point{720, 895} : Point{300, 300};

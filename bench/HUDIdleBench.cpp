@@ -11,10 +11,10 @@
 #include "HUD/X11MediaKeyTap.h"
 #include "Platform/DefaultsStore.h"
 #include "Platform/Preferences.h"
+#include "Platform/StatFormat.h"
 #include "Platform/SystemClock.h"
 #include "PulseServer.h"
 #include "System/BatterySampler.h"
-#include "System/StatFormat.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

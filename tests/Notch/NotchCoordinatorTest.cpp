@@ -1,10 +1,13 @@
 #include "Notch/NotchCoordinator.h"
 
+#include "App/SettingsNotchPreferences.h"
 #include "NoLoginItem.h"
+#include "Notch/NotchServices.h"
 #include "Notch/ScreenCoordinates.h"
 #include "NotchFakes.h"
 #include "Platform/DefaultsStore.h"
 #include "Platform/ManualClock.h"
+#include "QtTestSupport.h"
 #include "Settings/AppSettings.h"
 #include "TemporaryDirectory.h"
 
@@ -35,6 +38,22 @@ DisplayInfo display(std::uint32_t id, Rect frame, bool main, double inset = 0) {
 const DisplayInfo left = display(1, {0, 0, 1440, 900}, true);
 const DisplayInfo right = display(2, {1440, 100, 1280, 800}, false);
 
+// Services that only say when they start and stop, with states the test sets.
+class RecordingServices : public NotchServices {
+public:
+    void start(NotchCoordinator& coordinator) override {
+        started.push_back(static_cast<long>(coordinator.controllers().size()));
+    }
+    void stop() override { ++stopped; }
+    LiveActivityRanking::Inputs rankingInputs() const override { return inputs; }
+    void liveActivityChosen(std::optional<LiveActivity> live) override { chosen.push_back(live); }
+
+    std::vector<long> started; ///< notches when the services started
+    int stopped = 0;
+    LiveActivityRanking::Inputs inputs;
+    std::vector<std::optional<LiveActivity>> chosen;
+};
+
 // A coordinator over fake displays, pointer and windows, on a manual clock.
 class Coordinator : public testing::Test {
 protected:
@@ -47,7 +66,7 @@ protected:
         coordinator_.reset();
         coordinator_ = std::make_unique<NotchCoordinator>(
             NotchCoordinator::Environment{clock_,
-                                          settings_,
+                                          preferences_,
                                           store_,
                                           screens_,
                                           pointer_,
@@ -56,15 +75,8 @@ protected:
                                           },
                                           {},
                                           {},
-                                          services()});
-    }
-
-    NotchCoordinator::Services services() {
-        NotchCoordinator::Services services;
-        services.startHUD = [this] {
-            services_.push_back(static_cast<long>(coordinator_->controllers().size()));
-        };
-        return services;
+                                          &services_,
+                                          nullptr});
     }
 
     NotchCoordinator& coordinator() { return *coordinator_; }
@@ -85,10 +97,11 @@ protected:
     DefaultsStore store_{QString::fromStdString((directory_.path() / "defaults.json").string())};
     NoLoginItem loginItem_;
     AppSettings settings_{store_, loginItem_};
+    SettingsNotchPreferences preferences_{settings_};
     FakeScreens screens_;
     FakePointer pointer_;
     SurfaceLog surfaces_;
-    std::vector<long> services_; ///< notches when services started
+    RecordingServices services_;
     std::unique_ptr<NotchCoordinator> coordinator_;
 };
 
@@ -204,14 +217,59 @@ TEST_F(Coordinator, SettingsRequestsCount) {
 TEST_F(Coordinator, StopClosesEveryNotchAndStopsWatching) {
     coordinator().start();
     coordinator().start();
-    EXPECT_EQ(services_, std::vector<long>{2}) << "services start once, after the notches";
+    EXPECT_EQ(services_.started, std::vector<long>{2}) << "services start once, after the notches";
     coordinator().stop();
-    EXPECT_EQ(services_, std::vector<long>{2});
+    EXPECT_EQ(services_.started, std::vector<long>{2});
+    EXPECT_EQ(services_.stopped, 1);
     EXPECT_TRUE(coordinator().controllers().empty());
     EXPECT_EQ(surfaces_.closed, 2);
     EXPECT_FALSE(pointer_.started);
     screens_.change({left});
     EXPECT_TRUE(coordinator().controllers().empty());
+}
+
+TEST_F(Coordinator, TheServicesStatesRankTheWingsOnEveryNotchAndHearTheWinner) {
+    coordinator().start();
+    EXPECT_EQ(services_.chosen.back(), std::nullopt);
+    services_.inputs.pinCPU = true;
+    services_.inputs.mediaPlaying = true;
+    coordinator().refreshLiveActivity(false);
+    EXPECT_EQ(model(1).liveActivity(), LiveActivity::nowPlaying);
+    EXPECT_EQ(model(2).liveActivity(), LiveActivity::nowPlaying);
+    EXPECT_EQ(services_.chosen.back(), LiveActivity::nowPlaying);
+    services_.inputs = {};
+    coordinator().setDemoLiveActivity(true);
+    EXPECT_EQ(services_.chosen.back(), LiveActivity::demo) << "the demo flag is the notch's own";
+    const std::size_t rankings = services_.chosen.size();
+    coordinator().stop();
+    coordinator().refreshLiveActivity(true);
+    EXPECT_EQ(services_.chosen.size(), rankings) << "a stopped notch ranks nothing";
+}
+
+// Without any command target: the commands of the notch itself still work, the others are
+// ignored with a word on the debug log.
+TEST_F(Coordinator, URLCommandsWithoutTargetsStillReachTheNotch) {
+    coordinator().start();
+    test::LogCapture log;
+    for (const char* url : {"orlet://awake/on", "orlet://timer/5", "orlet://look/ember",
+                            "orlet://welcome", "orlet://tab/weather", "orlet://settings/general"}) {
+        coordinator().handle(QUrl(QString::fromUtf8(url)));
+    }
+    EXPECT_TRUE(model(1).isExpanded());
+    EXPECT_EQ(model(1).selectedTab(), NotchTab::weather);
+    EXPECT_FALSE(model(2).isExpanded()) << "commands act on the primary notch";
+    EXPECT_EQ(coordinator().settingsRequests(), 1);
+    EXPECT_EQ(store_.string("settings.pane"), "general");
+    QStringList ignored;
+    for (const auto& line : log.lines()) {
+        if (line.type == QtDebugMsg && line.message.contains(QLatin1String("ignored"))) {
+            ignored << line.message;
+        }
+    }
+    EXPECT_EQ(ignored, (QStringList{"URL command \"awake\" ignored: no keep-awake service",
+                                    "URL command \"timer\" ignored: no focus timer",
+                                    "URL command \"look\" ignored: no appearance",
+                                    "URL command \"welcome\" ignored: no welcome window"}));
 }
 
 TEST_F(Coordinator, NoDisplaysMeansNoNotches) {

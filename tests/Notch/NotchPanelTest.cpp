@@ -1,5 +1,6 @@
 #include "Notch/NotchPanel.h"
 
+#include "App/SettingsNotchPreferences.h"
 #include "NoLoginItem.h"
 #include "Notch/NotchViewModel.h"
 #include "Platform/DefaultsStore.h"
@@ -50,7 +51,8 @@ protected:
     test::NoLoginItem loginItem_;
     DefaultsStore store_{QString::fromStdString((directory_.path() / "defaults.json").string())};
     AppSettings settings_{store_, loginItem_};
-    NotchViewModel model_{laptop, NotchViewModel::Environment{clock_, settings_, {}, {}, {}}};
+    SettingsNotchPreferences preferences_{settings_};
+    NotchViewModel model_{laptop, NotchViewModel::Environment{clock_, preferences_, {}, {}, {}}};
     QQmlEngine engine_;
     NotchPanel panel_{model_, nullptr, engine_};
 };

@@ -1,5 +1,6 @@
 #include "Notch/NotchViewModel.h"
 
+#include "App/SettingsNotchPreferences.h"
 #include "NoLoginItem.h"
 #include "Platform/DefaultsStore.h"
 #include "Platform/ManualClock.h"
@@ -38,12 +39,15 @@ protected:
     // Settings are read when the model is built, so tests that change stored values rebuild.
     void rebuild() {
         model_.reset();
+        preferences_.reset();
         settings_.reset();
         store_ = std::make_unique<DefaultsStore>(
             QString::fromStdString((directory_.path() / "defaults.json").string()));
         settings_ = std::make_unique<AppSettings>(*store_, loginItem_);
+        preferences_ = std::make_unique<SettingsNotchPreferences>(*settings_);
         model_ = std::make_unique<NotchViewModel>(
-            laptop, NotchViewModel::Environment{clock_, *settings_, {}, {}, [this] { ++pulses_; }});
+            laptop,
+            NotchViewModel::Environment{clock_, *preferences_, {}, {}, [this] { ++pulses_; }});
     }
 
     NotchViewModel& model() { return *model_; }
@@ -56,6 +60,7 @@ protected:
     NoLoginItem loginItem_;
     std::unique_ptr<DefaultsStore> store_;
     std::unique_ptr<AppSettings> settings_;
+    std::unique_ptr<SettingsNotchPreferences> preferences_;
     std::unique_ptr<NotchViewModel> model_;
     int pulses_ = 0;
 };
@@ -327,7 +332,7 @@ class NotchBodySize : public NotchModel, public testing::WithParamInterface<Body
 TEST_P(NotchBodySize, GrowsForWhatTheClosedNotchShows) {
     const BodyCase& c = GetParam();
     bool lyrics = c.lyricsOnNotch;
-    NotchViewModel model(laptop, {clock_, *settings_, [&] { return lyrics; }, {}, {}});
+    NotchViewModel model(laptop, {clock_, *preferences_, [&] { return lyrics; }, {}, {}});
     model.setLiveActivity(c.live);
     if (c.transient) {
         model.show(*c.transient);
@@ -378,7 +383,7 @@ INSTANTIATE_TEST_SUITE_P(
     test::SentenceName());
 
 TEST_F(NotchModel, TheOpenRadiusFollowsTheCornerStyle) {
-    NotchViewModel model(laptop, {clock_, *settings_, {}, [] { return 38.0; }, {}});
+    NotchViewModel model(laptop, {clock_, *preferences_, {}, [] { return 38.0; }, {}});
     EXPECT_EQ(model.bottomRadius(), 12);
     model.expand();
     EXPECT_EQ(model.bottomRadius(), 38);

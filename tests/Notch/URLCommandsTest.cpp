@@ -1,11 +1,14 @@
 #include "Notch/URLCommands.h"
 
+#include "App/SettingsNotchPreferences.h"
 #include "Awake/KeepAwake.h"
 #include "AwakeFakes.h"
 #include "NoLoginItem.h"
 #include "Notch/NotchViewModel.h"
+#include "Notch/URLCommandTargets.h"
 #include "Platform/DefaultsStore.h"
 #include "Platform/ManualClock.h"
+#include "QtTestSupport.h"
 #include "Settings/AppSettings.h"
 #include "TemporaryDirectory.h"
 #include "TestNames.h"
@@ -78,6 +81,33 @@ FocusTimer::Running runningFor(long long minutes) {
     return {origin.now() + std::chrono::minutes(minutes), minutes * 60.0};
 }
 
+// The real keep-awake service and focus timer, when given, and recording stand-ins for the
+// looks and the welcome window.
+class Targets : public URLCommandTargets {
+public:
+    Targets(KeepAwake* awake, FocusTimer* timer) : awake_(awake), timer_(timer) {}
+
+    bool hasKeepAwake() const override { return awake_ != nullptr; }
+    void keepAwakeIndefinitely() override { awake_->start(Mode::indefinite()); }
+    void keepAwakeUntil(Clock::Date end) override { awake_->start(Mode::until(end)); }
+    void stopKeepAwake() override { awake_->stop(); }
+    bool hasFocusTimer() const override { return timer_ != nullptr; }
+    void startTimer(int minutes) override { timer_->startMinutes(minutes); }
+    void resetTimer() override { timer_->stop(); }
+    bool applyLook(const QString& name) override {
+        looks << name;
+        return presetNames.contains(name);
+    }
+    void showWelcome() override { ++welcomes; }
+
+    QStringList looks;
+    int welcomes = 0;
+
+private:
+    KeepAwake* awake_;
+    FocusTimer* timer_;
+};
+
 // The primary notch of a 1440 x 900 display, the real keep-awake service and focus timer on a
 // manual clock, and recording stand-ins for the windows and the appearance.
 class Commands : public testing::Test {
@@ -103,8 +133,8 @@ protected:
                 timer_.state(),
                 timer_.label(),
                 timerChanges_,
-                looks_,
-                welcomes_,
+                targets_.looks,
+                targets_.welcomes,
                 settingsOpened_,
                 store_.string(URLCommands::settingsPaneKey).value_or("")};
     }
@@ -114,8 +144,9 @@ protected:
     test::NoLoginItem loginItem_;
     DefaultsStore store_{QString::fromStdString((directory_.path() / "defaults.json").string())};
     AppSettings settings_{store_, loginItem_};
+    SettingsNotchPreferences preferences_{settings_};
     std::unique_ptr<NotchViewModel> model_ = std::make_unique<NotchViewModel>(
-        laptop, NotchViewModel::Environment{clock_, settings_, {}, {}, {}});
+        laptop, NotchViewModel::Environment{clock_, preferences_, {}, {}, {}});
     std::shared_ptr<test::FakePowerManagement> power_ =
         std::make_shared<test::FakePowerManagement>();
     KeepAwake awake_{{clock_, power_, std::make_shared<test::FakeProcessWatcher>(), nullptr}};
@@ -123,20 +154,13 @@ protected:
     int timerChanges_ = 0;
     std::vector<QString> notices_;
     std::vector<bool> awakeChanges_;
-    QStringList looks_;
-    int welcomes_ = 0;
+    Targets targets_{&awake_, &timer_};
     int settingsOpened_ = 0;
     URLCommands commands_{{
         clock_,
         store_,
-        awake_,
-        timer_,
+        &targets_,
         [this] { return model_.get(); },
-        [this](const QString& name) {
-            looks_ << name;
-            return presetNames.contains(name);
-        },
-        [this] { ++welcomes_; },
         [this] { ++settingsOpened_; },
     }};
 };
@@ -309,12 +333,48 @@ TEST_F(Commands, WithoutAPrimaryNotchNothingHappens) {
         handle(url);
     }
     EXPECT_EQ(store_.string(URLCommands::settingsPaneKey), "appearance");
-    EXPECT_EQ(welcomes_, 0);
+    EXPECT_EQ(targets_.welcomes, 0);
     EXPECT_EQ(settingsOpened_, 0);
-    EXPECT_TRUE(looks_.isEmpty());
+    EXPECT_TRUE(targets_.looks.isEmpty());
     EXPECT_FALSE(awake_.isActive());
     EXPECT_TRUE(timer_.isIdle());
     EXPECT_EQ(timerChanges_, 0);
+}
+
+// An application without keep-awake and focus timer still answers every other command, and
+// says on the debug log which ones it ignored.
+TEST_F(Commands, WithoutKeepAwakeAndTimerTheOtherCommandsStillWork) {
+    Targets partial(nullptr, nullptr);
+    URLCommands commands{{
+        clock_,
+        store_,
+        &partial,
+        [this] { return model_.get(); },
+        [this] { ++settingsOpened_; },
+    }};
+    test::LogCapture log;
+    for (const char* url :
+         {"orlet://awake/on", "orlet://timer/25", "orlet://tab/weather", "orlet://look/ember",
+          "orlet://welcome", "orlet://settings/general", "orlet://awake", "orlet://timer"}) {
+        commands.handle(QUrl(QString::fromUtf8(url)));
+    }
+    Outcome expected;
+    expected.expanded = true;
+    expected.tab = NotchTab::weather;
+    expected.settingsOpened = 1;
+    expected.pane = QStringLiteral("general");
+    EXPECT_EQ(outcome(), expected);
+    EXPECT_EQ(partial.looks, QStringList{"ember"});
+    EXPECT_EQ(partial.welcomes, 1);
+    QStringList debug;
+    for (const auto& line : log.lines()) {
+        if (line.type == QtDebugMsg) {
+            debug << line.message;
+        }
+    }
+    EXPECT_EQ(debug, (QStringList{"URL command \"awake\" ignored: no keep-awake service",
+                                  "URL command \"timer\" ignored: no focus timer"}))
+        << "commands without their argument are no commands at all";
 }
 
 TEST_F(Commands, APinnedNotchStaysOpenWhenThePointerLeaves) {

@@ -1,4 +1,4 @@
-#include "System/StatFormat.h"
+#include "Platform/StatFormat.h"
 
 #include "Style/StatColor.h"
 #include "TestNames.h"

@@ -1,4 +1,4 @@
-#include "System/StatFormat.h"
+#include "Platform/StatFormat.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,6 +1,9 @@
 // The closed notch's wings follow the services: each one is built for real over fakes of its
-// platform, wired by the coordinator, and driven the way the platform would.
+// platform, wired to the coordinator, and driven the way the platform would.
 #include "Activity/ActivityCenter.h"
+#include "App/LiveActivityWiring.h"
+#include "App/ServiceCommandTargets.h"
+#include "App/SettingsNotchPreferences.h"
 #include "Awake/KeepAwake.h"
 #include "AwakeFakes.h"
 #include "FakeSystemSource.h"
@@ -94,31 +97,33 @@ protected:
             },
             "/tmp/orlet-test.sock", nullptr});
 
+        wiring_ = std::make_unique<LiveActivityWiring>(LiveActivityWiring::Environment{
+            clock_,
+            nowPlaying_.get(),
+            [this] {
+                started_.push_back("hud");
+                nowPlayingHookedFirst_ = nowPlaying_->onChange != nullptr;
+            },
+            &timer_,
+            [this] { started_.push_back("calendar"); },
+            [this] { started_.push_back("weather alerts"); },
+            [this] { started_.push_back("clipboard"); },
+            &awake_,
+            center_.get(),
+            &monitor_,
+            &settings_,
+        });
         coordinator_ = std::make_unique<NotchCoordinator>(NotchCoordinator::Environment{
             clock_,
-            settings_,
+            preferences_,
             store_,
             screens_,
             pointer_,
             [](NotchViewModel&, const DisplayInfo&) { return std::make_unique<FakeSurface>(); },
             {},
             {},
-            NotchCoordinator::Services{
-                nowPlaying_.get(),
-                [this] {
-                    started_.push_back("hud");
-                    nowPlayingHookedFirst_ = nowPlaying_->onChange != nullptr;
-                },
-                &timer_,
-                [this] { started_.push_back("calendar"); },
-                [this] { started_.push_back("weather alerts"); },
-                [this] { started_.push_back("clipboard"); },
-                &awake_,
-                center_.get(),
-                &monitor_,
-                &appearance_,
-                [this] { started_.push_back("welcome"); },
-            },
+            wiring_.get(),
+            &targets_,
         });
         coordinator_->start();
         launcher_->say(R"({"type":"ready"})"
@@ -168,6 +173,7 @@ protected:
     DefaultsStore store_{QString::fromStdString((directory_.path() / "defaults.json").string())};
     test::NoLoginItem loginItem_;
     AppSettings settings_{store_, loginItem_};
+    SettingsNotchPreferences preferences_{settings_};
     FakeScreens screens_;
     FakePointer pointer_;
     SilentPrompt prompt_;
@@ -187,8 +193,11 @@ protected:
     test::FakeWallpaperSource wallpaper_;
     Appearance appearance_{Appearance::Environment{store_, wallpaper_, nullptr}};
     std::unique_ptr<ActivityCenter> center_;
-    std::unique_ptr<NotchCoordinator> coordinator_;
     std::vector<std::string> started_;
+    ServiceCommandTargets targets_{
+        {&awake_, &timer_, &appearance_, [this] { started_.push_back("welcome"); }}};
+    std::unique_ptr<LiveActivityWiring> wiring_;
+    std::unique_ptr<NotchCoordinator> coordinator_;
     bool nowPlayingHookedFirst_ = false;
     std::map<std::uint32_t, int> pops_;
     std::vector<TransientActivity> shown_;
