@@ -4,27 +4,12 @@
 #include <QStringList>
 #include <memory>
 
-class QNetworkAccessManager;
-
 namespace orlet {
 
-class ActivityCenter;
-class ApprovalDialog;
-class LinuxHUD;
-class LiveActivityWiring;
-class NotchCoordinator;
-class ServiceCommandTargets;
-class SettingsNotchPreferences;
-class QtLocationSource;
-class QtScreenSource;
-class ViewEngine;
-class WeatherAPI;
-class WeatherService;
-class X11Display;
-class X11PointerSource;
+class Services;
 
 // Starts and stops everything: defaults, updater, the notch coordinator; hands "orlet:" URLs to
-// the coordinator.
+// the coordinator. Every service is built with the delegate and goes with it.
 class AppDelegate : public QObject {
     Q_OBJECT
 
@@ -37,34 +22,13 @@ public:
     // Each URL in order; only the scheme "orlet", compared exactly, is handled.
     void open(const QStringList& urls);
 
-    NotchCoordinator& coordinator();
-    ActivityCenter& activityCenter();
-    WeatherService& weather();
-    LinuxHUD& hud();
+    Services& services() { return *services_; }
 
 signals:
     void firstFrame();
 
 private:
-    // Every window's views live on this one engine; it goes last.
-    std::unique_ptr<ViewEngine> engine_;
-    std::unique_ptr<X11Display> x11_;
-    std::unique_ptr<QtScreenSource> screens_;
-    std::unique_ptr<X11PointerSource> pointer_;
-    std::unique_ptr<SettingsNotchPreferences> preferences_;
-    std::unique_ptr<LiveActivityWiring> wiring_;
-    std::unique_ptr<ServiceCommandTargets> commandTargets_;
-    std::unique_ptr<NotchCoordinator> coordinator_;
-    std::unique_ptr<ApprovalDialog> approval_;
-    std::unique_ptr<ActivityCenter> activityCenter_;
-    std::unique_ptr<LinuxHUD> hud_;
-    bool reportedFirstFrame_ = false;
-
-    // Weather: the client's network, the position, and the service that raises alerts.
-    std::unique_ptr<QNetworkAccessManager> network_;
-    std::unique_ptr<WeatherAPI> weatherAPI_;
-    std::unique_ptr<QtLocationSource> location_;
-    std::unique_ptr<WeatherService> weather_;
+    std::unique_ptr<Services> services_;
 };
 
 } // namespace orlet

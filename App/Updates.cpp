@@ -2,11 +2,6 @@
 
 namespace orlet {
 
-Updates& Updates::shared() {
-    static Updates updates;
-    return updates;
-}
-
 void Updates::start() {
     started_ = true;
 }

@@ -9,8 +9,6 @@ namespace orlet {
 // update items of the menu and the settings are not shown.
 class Updates {
 public:
-    static Updates& shared();
-
     void start();
     // The updater's controller; always absent here.
     QObject* controller() const { return nullptr; }

@@ -2,7 +2,10 @@
 #include "App/SessionBusAddress.h"
 #include "App/SignalWatcher.h"
 #include "App/SingleInstance.h"
+#include "Platform/DefaultsStore.h"
 #include "Platform/Log.h"
+#include "Settings/AppSettings.h"
+#include "Settings/AutostartLoginItem.h"
 #include "System/SystemReport.h"
 
 #include <QCoreApplication>
@@ -20,7 +23,10 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::string_view(argv[i]) == "--sample-system") {
             QCoreApplication core(argc, argv);
-            return orlet::SystemReport::run();
+            orlet::AutostartLoginItem login(orlet::AutostartLoginItem::defaultFolder(),
+                                            QCoreApplication::applicationFilePath());
+            const orlet::AppSettings settings(orlet::DefaultsStore::shared(), login);
+            return orlet::SystemReport::run(settings.sampleInterval());
         }
     }
     QElapsedTimer sinceStart;

@@ -1,17 +1,9 @@
 #include "Awake/KeepAwake.h"
 
-#include "Awake/DBusPowerManagement.h"
-#include "Awake/PidfdProcessWatcher.h"
-#include "Awake/RunningApplications.h"
-#include "Platform/DesktopEntries.h"
 #include "Platform/Log.h"
-#include "Platform/ProcessInfo.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QLocale>
-#include <QPointer>
-#include <unistd.h>
 
 namespace orlet {
 
@@ -36,25 +28,6 @@ KeepAwake::KeepAwake(Environment environment, QObject* parent)
 
 KeepAwake::~KeepAwake() {
     release();
-}
-
-KeepAwake& KeepAwake::shared() {
-    static QPointer<KeepAwake> instance;
-    if (!instance) {
-        Environment environment{
-            Clock::shared(),
-            std::make_shared<DBusPowerManagement>(QDBusConnection::systemBus(),
-                                                  QDBusConnection::sessionBus()),
-            std::make_shared<PidfdProcessWatcher>(),
-            [] {
-                return RunningApplications(ProcessInfo::shared(), DesktopEntries::shared())
-                    .list(getpid());
-            },
-        };
-        // Owned by the application object, so whatever is held goes back before the buses go.
-        instance = new KeepAwake(std::move(environment), QCoreApplication::instance());
-    }
-    return *instance;
 }
 
 KeepAwake::ModeKind KeepAwake::modeKind() const {

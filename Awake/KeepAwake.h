@@ -75,9 +75,6 @@ public:
     explicit KeepAwake(Environment environment, QObject* parent = nullptr);
     ~KeepAwake() override;
 
-    // logind and the session's screen saver over D-Bus, processes watched with pidfds.
-    static KeepAwake& shared();
-
     // Replaces whatever mode was on; everything held before is given back first.
     void start(const Mode& mode);
     Q_INVOKABLE void stop();
@@ -97,7 +94,7 @@ public:
     // The user's desktop applications except this one, by name.
     std::vector<RunningApp> runningApps() const;
 
-    // Set by the notch before start(): true after every start, false after a stop.
+    // Set by its owner before start(): true after every start, false after a stop.
     std::function<void(bool)> onChange;
 
 signals:

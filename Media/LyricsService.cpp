@@ -1,11 +1,9 @@
 #include "Media/LyricsService.h"
 
 #include "Media/LRC.h"
-#include "Media/LRCLib.h"
 #include "Platform/DefaultsStore.h"
 #include "Platform/Log.h"
 
-#include <QCoreApplication>
 #include <algorithm>
 #include <cmath>
 
@@ -25,19 +23,6 @@ LyricsService::LyricsService(Environment environment, QObject* parent)
       isEnabled_(env_.defaults.boolValue(enabledKey).value_or(false)) {}
 
 LyricsService::~LyricsService() = default;
-
-LyricsService& LyricsService::shared() {
-    static LyricsService* const service = [] {
-        std::unique_ptr<LRCLib> client = LRCLib::fromEnvironment();
-        // Parented to the application, so its network manager goes while Qt still runs.
-        auto* created =
-            new LyricsService(Environment{Clock::shared(), DefaultsStore::shared(), *client, {}},
-                              QCoreApplication::instance());
-        created->ownedFetcher_ = std::move(client);
-        return created;
-    }();
-    return *service;
-}
 
 void LyricsService::update(const std::optional<NowPlayingInfo>& info) {
     playing_ = info;

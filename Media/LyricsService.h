@@ -56,9 +56,6 @@ public:
     explicit LyricsService(Environment environment, QObject* parent = nullptr);
     ~LyricsService() override;
 
-    // Fetches from LRCLIB (or ORLET_LYRICS_URL) on the shared clock and defaults.
-    static LyricsService& shared();
-
     // Every publish of the now playing service, also when nothing changed.
     void update(const std::optional<NowPlayingInfo>& info);
 
@@ -94,7 +91,6 @@ private:
     void refreshCurrentLine();
 
     Environment env_;
-    std::unique_ptr<LyricsFetcher> ownedFetcher_; // the shared instance's client
     State state_ = State::off();
     std::optional<std::size_t> lineIndex_;
     QString currentLine_;

@@ -3,13 +3,8 @@
 #include "Media/ArtworkTint.h"
 #include "Media/HelperMessage.h"
 #include "Media/LyricsService.h"
-#include "Media/MprisNativePlayers.h"
-#include "Media/QtHelperLauncher.h"
-#include "Media/ThreadPoolTasks.h"
 #include "Platform/Log.h"
 
-#include <QCoreApplication>
-#include <QDBusConnection>
 #include <QPointer>
 #include <algorithm>
 #include <charconv>
@@ -52,25 +47,6 @@ NowPlayingService::NowPlayingService(Environment environment, QObject* parent)
 NowPlayingService::~NowPlayingService() {
     env_.natives->onChange = nullptr;
     env_.natives->onQuit = nullptr;
-}
-
-NowPlayingService& NowPlayingService::shared() {
-    static QPointer<NowPlayingService> instance;
-    if (!instance) {
-        Clock& clock = Clock::shared();
-        Environment environment{
-            clock,
-            std::make_unique<QtHelperLauncher>(QtHelperLauncher::defaultFolder()),
-            std::make_unique<MprisNativePlayers>(QDBusConnection::sessionBus(), clock),
-            std::make_unique<ThreadPoolTasks>(),
-            [](const std::string& id) { return DesktopEntries::shared().find(id); },
-            nullptr,
-        };
-        // Owned by the application object, like every other long-lived Qt object.
-        instance = new NowPlayingService(std::move(environment), QCoreApplication::instance());
-        instance->attachLyrics(LyricsService::shared());
-    }
-    return *instance;
 }
 
 void NowPlayingService::attachLyrics(LyricsService& lyrics) {

@@ -91,10 +91,6 @@ public:
     explicit NowPlayingService(Environment environment, QObject* parent = nullptr);
     ~NowPlayingService() override;
 
-    // Created on first use with the real helper, the session bus and the installed
-    // applications; lives as long as the application object.
-    static NowPlayingService& shared();
-
     // Lets `lyrics` follow what is shown: every publish updates it, and its notch line knows
     // whether the shown track plays. The two must live equally long.
     void attachLyrics(LyricsService& lyrics);

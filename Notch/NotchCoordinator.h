@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Notch/LiveActivityRanking.h"
 #include "Notch/NotchWindowController.h"
 #include "Notch/PointerSource.h"
 #include "Notch/ScreenSource.h"
+#include "Platform/LiveActivity.h"
 
 #include <QObject>
 #include <QUrl>

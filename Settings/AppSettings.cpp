@@ -2,9 +2,8 @@
 
 #include "Platform/DefaultsStore.h"
 #include "Platform/Log.h"
-#include "Settings/AutostartLoginItem.h"
+#include "Settings/LoginItem.h"
 
-#include <QCoreApplication>
 #include <algorithm>
 
 namespace orlet {
@@ -103,13 +102,6 @@ AppSettings::AppSettings(DefaultsStore& defaults, LoginItem& loginItem, QObject*
     haptics_ = defaults_.boolValue(hapticsKey).value_or(true);
     showMenuBarIcon_ = defaults_.boolValue(menuBarKey).value_or(true);
     tabModel_->setTabs(visibleTabs());
-}
-
-AppSettings& AppSettings::shared() {
-    static AutostartLoginItem loginItem(AutostartLoginItem::defaultFolder(),
-                                        QCoreApplication::applicationFilePath());
-    static AppSettings settings(DefaultsStore::shared(), loginItem);
-    return settings;
 }
 
 bool AppSettings::launchAtLogin() const {

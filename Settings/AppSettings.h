@@ -51,9 +51,6 @@ public:
 
     AppSettings(DefaultsStore& defaults, LoginItem& loginItem, QObject* parent = nullptr);
 
-    // Built on first use from DefaultsStore::shared() and the autostart entry of this program.
-    static AppSettings& shared();
-
     const std::vector<NotchTab>& tabOrder() const { return tabOrder_; }
     const std::set<NotchTab>& hiddenTabs() const { return hiddenTabs_; }
     const std::set<Stat>& hiddenStats() const { return hiddenStats_; }

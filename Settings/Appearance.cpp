@@ -4,13 +4,10 @@
 #include "Media/ThreadPoolTasks.h"
 #include "Platform/DefaultsStore.h"
 #include "Platform/Log.h"
-#include "Settings/DesktopWallpaper.h"
 #include "Settings/WallpaperSource.h"
 
-#include <QCoreApplication>
 #include <QImage>
 #include <QImageReader>
-#include <QPointer>
 #include <algorithm>
 
 namespace orlet {
@@ -117,19 +114,6 @@ Appearance::Appearance(Environment environment, QObject* parent)
 // A private instance may go before its source does.
 Appearance::~Appearance() {
     wallpaper_.onChange = nullptr;
-}
-
-Appearance& Appearance::shared() {
-    static QPointer<Appearance> instance;
-    if (!instance) {
-        auto wallpaper = std::make_unique<DesktopWallpaper>();
-        WallpaperSource& source = *wallpaper;
-        // Owned by the application object: its watchers go while the event loop still exists.
-        instance =
-            new Appearance({DefaultsStore::shared(), source, {}}, QCoreApplication::instance());
-        instance->ownedWallpaper_ = std::move(wallpaper);
-    }
-    return *instance;
 }
 
 const std::array<Appearance::Accent, 8>& Appearance::accents() {

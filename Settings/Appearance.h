@@ -7,7 +7,6 @@
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -86,10 +85,6 @@ public:
 
     explicit Appearance(Environment environment, QObject* parent = nullptr);
     ~Appearance() override;
-
-    // Built on first use from DefaultsStore::shared() and the desktop's wallpaper setting; the
-    // application hands it the music tint with setMusicTint().
-    static Appearance& shared();
 
     // The eight accents, blue first.
     static const std::array<Accent, 8>& accents();
@@ -174,8 +169,6 @@ private:
     void wallpaperSettingChanged();
     void wallpaperSampled(std::uint64_t request, std::optional<QColor> colour);
 
-    // The shared instance's own source; destroyed after the destructor let go of it.
-    std::unique_ptr<WallpaperSource> ownedWallpaper_;
     DefaultsStore& defaults_;
     WallpaperSource& wallpaper_;
     MusicTint musicTint_;

@@ -1,10 +1,7 @@
 #include "Shelf/ClipboardHistory.h"
 
 #include "Platform/DefaultsStore.h"
-#include "Shelf/QtPasteboard.h"
 
-#include <QGuiApplication>
-#include <QPointer>
 #include <QTextBoundaryFinder>
 #include <algorithm>
 
@@ -38,18 +35,6 @@ ClipboardHistory::ClipboardHistory(Clock& clock, DefaultsStore& defaults,
 
 ClipboardHistory::~ClipboardHistory() {
     pasteboard_->onChange = nullptr;
-}
-
-ClipboardHistory& ClipboardHistory::shared() {
-    static QPointer<ClipboardHistory> instance;
-    if (!instance) {
-        auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-        Q_ASSERT(application);
-        instance = new ClipboardHistory(Clock::shared(), DefaultsStore::shared(),
-                                        std::make_shared<QtPasteboard>(*application->clipboard()),
-                                        application);
-    }
-    return *instance;
 }
 
 void ClipboardHistory::setEnabled(bool enabled) {

@@ -48,9 +48,6 @@ public:
                      QObject* parent = nullptr);
     ~ClipboardHistory() override;
 
-    // The desktop's clipboard, the user's defaults, the shared clock.
-    static ClipboardHistory& shared();
-
     const std::vector<Entry>& entries() const { return entries_; }
     ClipboardEntryModel* entryModel() const { return entryModel_; }
     int limitCount() const { return static_cast<int>(limit); }

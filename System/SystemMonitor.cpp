@@ -1,13 +1,8 @@
 #include "System/SystemMonitor.h"
 
-#include "Settings/AppSettings.h"
-#include "System/PowerProfiles.h"
 #include "System/SamplerHub.h"
-#include "System/SessionActivityWatcher.h"
 
-#include <QCoreApplication>
 #include <QMetaObject>
-#include <QPointer>
 #include <cmath>
 
 namespace orlet {
@@ -24,30 +19,6 @@ SystemMonitor::SystemMonitor(Clock& clock, std::unique_ptr<SamplerHub> hub,
 SystemMonitor::~SystemMonitor() {
     wait_.cancel();
     worker_.stop();
-}
-
-SystemMonitor& SystemMonitor::shared() {
-    static QPointer<SystemMonitor> instance;
-    if (!instance) {
-        // Owned by the application object, so the worker and the session watch end while Qt
-        // still runs.
-        instance = new SystemMonitor(
-            Clock::shared(), std::make_unique<SamplerHub>(),
-            [] { return AppSettings::shared().sampleInterval(); },
-            [profiles = std::make_shared<PowerProfiles>()] {
-                return profiles->isLowPowerModeEnabled();
-            },
-            QCoreApplication::instance());
-        // Watched for the whole process, from the monitor's making on.
-        auto* watcher = new SessionActivityWatcher();
-        watcher->setParent(instance);
-        SystemMonitor* monitor = instance;
-        watcher->onChange = [monitor](bool suspended) { monitor->setSuspended(suspended); };
-        const QByteArray session = qgetenv("XDG_SESSION_ID");
-        watcher->start(session.isEmpty() ? std::nullopt
-                                         : std::optional<QString>(QString::fromUtf8(session)));
-    }
-    return *instance;
 }
 
 void SystemMonitor::acquire() {

@@ -68,10 +68,6 @@ public:
                   QObject* parent = nullptr);
     ~SystemMonitor() override;
 
-    // The machine's monitor: the shared clock, the user's interval, the desktop's power
-    // profile.
-    static SystemMonitor& shared();
-
     // A viewer appears or goes; more releases than acquires are ignored.
     void acquire();
     void release();

@@ -1,6 +1,5 @@
 #include "System/SystemReport.h"
 
-#include "Settings/AppSettings.h"
 #include "System/PowerProfiles.h"
 #include "System/SamplerHub.h"
 #include "System/SystemMonitor.h"
@@ -70,11 +69,11 @@ std::string SystemReport::json(const SystemSnapshot& snapshot) {
     return report.dump(2) + "\n";
 }
 
-int SystemReport::run() {
+int SystemReport::run(double sampleInterval) {
     SamplerHub hub;
     PowerProfiles profiles;
-    const Clock::Duration interval = SystemMonitor::viewingInterval(
-        AppSettings::shared().sampleInterval(), profiles.isLowPowerModeEnabled());
+    const Clock::Duration interval =
+        SystemMonitor::viewingInterval(sampleInterval, profiles.isLowPowerModeEnabled());
     const std::string text = json(sampleTwice(hub, interval));
     return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() &&
                    std::fflush(stdout) == 0

@@ -18,9 +18,9 @@ public:
     // Pretty-printed with sorted keys; an absent value is null.
     static std::string json(const SystemSnapshot& snapshot);
 
-    // Samples the machine one sampling interval apart and prints the JSON on standard
-    // output; the exit status.
-    static int run();
+    // Samples the machine one sampling interval apart (the user's `sampleInterval` in seconds,
+    // as the monitor stretches it) and prints the JSON on standard output; the exit status.
+    static int run(double sampleInterval);
 };
 
 } // namespace orlet

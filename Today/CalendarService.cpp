@@ -1,14 +1,9 @@
 #include "Today/CalendarService.h"
 
-#include "Platform/DefaultsStore.h"
 #include "Platform/Log.h"
-#include "Today/ICalCalendarStore.h"
 #include "Today/MeetingLink.h"
-#include "Today/WakeWatcher.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
-#include <QNetworkAccessManager>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -38,31 +33,6 @@ CalendarService::~CalendarService() {
     if (observing_) {
         env_.store.onChange = nullptr;
     }
-}
-
-CalendarService& CalendarService::shared() {
-    static CalendarService* const service = [] {
-        // Parented to the application, so the network and the worker go while Qt still runs.
-        QObject* application = QCoreApplication::instance();
-        auto* network = new QNetworkAccessManager(application);
-        auto* store = new ICalCalendarStore(
-            ICalCalendarStore::Environment{Clock::shared(), DefaultsStore::shared(), *network,
-                                           ICalCalendarStore::dataHomeFromEnvironment(),
-                                           ICalCalendarStore::configHomeFromEnvironment()},
-            application);
-        auto* created = new CalendarService(Environment{Clock::shared(), *store}, application);
-        // The service talks to its store until its last line, and the store to the network:
-        // each goes after its user.
-        store->setParent(created);
-        network->setParent(store);
-        // The next wake-up waits on the monotonic clock, which sleep stops: after a wake the
-        // meetings and their reminder times are looked at again.
-        auto* wake = new WakeWatcher(std::nullopt, created);
-        wake->onWake = [created] { created->reload(); };
-        wake->start();
-        return created;
-    }();
-    return *service;
 }
 
 CalendarService::AccessKind CalendarService::accessKind() const {

@@ -53,9 +53,6 @@ public:
     explicit CalendarService(Environment environment, QObject* parent = nullptr);
     ~CalendarService() override;
 
-    // The service of the program, over the user's calendars.
-    static CalendarService& shared();
-
     void start();
     Q_INVOKABLE void requestAccess();
     void reload();

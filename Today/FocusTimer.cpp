@@ -1,8 +1,5 @@
 #include "Today/FocusTimer.h"
 
-#include "Today/ThemeSound.h"
-
-#include <QCoreApplication>
 #include <cmath>
 
 namespace orlet {
@@ -19,15 +16,6 @@ const std::array<FocusTimer::Preset, 4>& FocusTimer::presets() {
 
 FocusTimer::FocusTimer(Environment environment, QObject* parent)
     : QObject(parent), env_(std::move(environment)) {}
-
-FocusTimer& FocusTimer::shared() {
-    static FocusTimer* const timer = [] {
-        auto* sound = new ThemeSound(QCoreApplication::instance());
-        return new FocusTimer(Environment{Clock::shared(), [sound] { sound->play(); }},
-                              QCoreApplication::instance());
-    }();
-    return *timer;
-}
 
 QString FocusTimer::format(double seconds) {
     const long long s = std::max(0LL, static_cast<long long>(std::ceil(seconds)));

@@ -64,8 +64,6 @@ public:
 
     explicit FocusTimer(Environment environment, QObject* parent = nullptr);
 
-    static FocusTimer& shared();
-
     const State& state() const { return state_; }
     const QString& label() const { return label_; }
     bool isIdle() const { return std::holds_alternative<Idle>(state_); }

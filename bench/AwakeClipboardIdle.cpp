@@ -1,11 +1,14 @@
 // Keep-awake on and the clipboard history watching, left alone: the CPU time this costs.
 // usage: AwakeClipboardIdle SECONDS (on an X display, with the system and session buses set)
 // Prints one line with the share of one core used over SECONDS after a settling second.
+#include "Awake/DBusPowerManagement.h"
 #include "Awake/KeepAwake.h"
+#include "Awake/PidfdProcessWatcher.h"
 #include "Platform/DefaultsStore.h"
 #include "Shelf/ClipboardHistory.h"
 #include "Shelf/QtPasteboard.h"
 
+#include <QDBusConnection>
 #include <QDir>
 #include <QGuiApplication>
 #include <QTemporaryDir>
@@ -36,7 +39,15 @@ int main(int argc, char** argv) {
         orlet::Clock::shared(), defaults,
         std::make_shared<orlet::QtPasteboard>(*application.clipboard()));
     history.start();
-    orlet::KeepAwake::shared().start(orlet::KeepAwake::Mode::indefinite());
+    // As the application builds it: logind and the screen saver on the buses, pidfds.
+    orlet::KeepAwake awake(orlet::KeepAwake::Environment{
+        orlet::Clock::shared(),
+        std::make_shared<orlet::DBusPowerManagement>(QDBusConnection::systemBus(),
+                                                     QDBusConnection::sessionBus()),
+        std::make_shared<orlet::PidfdProcessWatcher>(),
+        [] { return std::vector<orlet::RunningApp>(); },
+    });
+    awake.start(orlet::KeepAwake::Mode::indefinite());
 
     double cpuBefore = 0;
     std::chrono::steady_clock::time_point wallBefore;
@@ -51,9 +62,9 @@ int main(int argc, char** argv) {
             std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
         std::printf("keep-awake on, clipboard watched: CPU %.4f %% of one core over %.0f s "
                     "(%.1f ms), %zu assertions held, %zu clipboard entries\n",
-                    100 * cpu / wall, wall, 1000 * cpu, orlet::KeepAwake::shared().assertionCount(),
+                    100 * cpu / wall, wall, 1000 * cpu, awake.assertionCount(),
                     history.entries().size());
-        orlet::KeepAwake::shared().stop();
+        awake.stop();
         application.quit();
     });
     return application.exec();

@@ -1,10 +1,15 @@
 #include "App/AppDelegate.h"
+#include "App/Services.h"
 #include "App/SingleInstance.h"
 #include "App/Updates.h"
+#include "Awake/KeepAwake.h"
+#include "Notch/NotchCoordinator.h"
 #include "Platform/DefaultsStore.h"
 #include "Platform/Preferences.h"
 #include "QtTestSupport.h"
+#include "System/SystemMonitor.h"
 #include "TemporaryDirectory.h"
+#include "Today/FocusTimer.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -32,6 +37,24 @@ TEST(AppDelegate, HandsOnlyOrletURLsToTheCoordinatorInOrder) {
     EXPECT_EQ(handled, (QStringList{"orlet://expand", "orlet:tab?name=media", "orlet://toggle"}));
 }
 
+// Built with the delegate, gone with it; building starts nothing, and a second application
+// object after the first builds its own set.
+TEST(Services, AreBuiltOnceWithTheDelegateStartNothingAndAreSharedOnlyWhileTheyLive) {
+    test::TemporaryDirectory config;
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(config.path().string()));
+    EXPECT_EQ(Services::shared(), nullptr);
+    for (int run = 0; run < 2; ++run) {
+        AppDelegate delegate;
+        Services* services = Services::shared();
+        ASSERT_EQ(services, &delegate.services());
+        EXPECT_TRUE(services->coordinator().controllers().empty()) << "no notch before start";
+        EXPECT_FALSE(services->systemMonitor().isRunning());
+        EXPECT_FALSE(services->keepAwake().isActive());
+        EXPECT_EQ(services->focusTimer().onChange, nullptr) << "wired only by the start";
+    }
+    EXPECT_EQ(Services::shared(), nullptr);
+}
+
 TEST(Preferences, RegisteredDefaultsApplyUntilWritten) {
     test::TemporaryDirectory directory;
     DefaultsStore store(QString::fromStdString((directory.path() / "defaults.json").string()));
@@ -44,10 +67,11 @@ TEST(Preferences, RegisteredDefaultsApplyUntilWritten) {
 }
 
 TEST(Updates, StartsOnceAndHasNoControllerOnLinux) {
-    Updates::shared().start();
-    Updates::shared().start();
-    EXPECT_TRUE(Updates::shared().isStarted());
-    EXPECT_EQ(Updates::shared().controller(), nullptr);
+    Updates updates;
+    updates.start();
+    updates.start();
+    EXPECT_TRUE(updates.isStarted());
+    EXPECT_EQ(updates.controller(), nullptr);
 }
 
 // Runs the event loop until `done` or a generous deadline: the server side is asynchronous.

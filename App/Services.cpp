@@ -1,0 +1,263 @@
+#include "App/Services.h"
+
+#include "Activity/ActivityCenter.h"
+#include "Activity/SocketTransport.h"
+#include "Activity/views/ApprovalDialog.h"
+#include "App/LiveActivityWiring.h"
+#include "App/ServiceCommandTargets.h"
+#include "App/SettingsNotchPreferences.h"
+#include "App/Updates.h"
+#include "App/ViewEngine.h"
+#include "Awake/DBusPowerManagement.h"
+#include "Awake/KeepAwake.h"
+#include "Awake/PidfdProcessWatcher.h"
+#include "Awake/RunningApplications.h"
+#include "HUD/LinuxHUD.h"
+#include "Media/LRCLib.h"
+#include "Media/LyricsService.h"
+#include "Media/MprisNativePlayers.h"
+#include "Media/NowPlayingService.h"
+#include "Media/QtHelperLauncher.h"
+#include "Media/ThreadPoolTasks.h"
+#include "Notch/NotchCoordinator.h"
+#include "Notch/NotchPanel.h"
+#include "Notch/QtScreenSource.h"
+#include "Notch/X11Display.h"
+#include "Notch/X11PointerSource.h"
+#include "OrletKit/OrletAPI.h"
+#include "Platform/Clock.h"
+#include "Platform/DefaultsStore.h"
+#include "Platform/DesktopEntries.h"
+#include "Platform/Log.h"
+#include "Platform/ProcessInfo.h"
+#include "Settings/AppSettings.h"
+#include "Settings/Appearance.h"
+#include "Settings/AutostartLoginItem.h"
+#include "Settings/DesktopWallpaper.h"
+#include "Shelf/ClipboardHistory.h"
+#include "Shelf/QtPasteboard.h"
+#include "System/PowerProfiles.h"
+#include "System/SamplerHub.h"
+#include "System/SessionActivityWatcher.h"
+#include "System/SystemMonitor.h"
+#include "Today/CalendarService.h"
+#include "Today/FocusTimer.h"
+#include "Today/ICalCalendarStore.h"
+#include "Today/ThemeSound.h"
+#include "Today/WakeWatcher.h"
+#include "Weather/QtLocationSource.h"
+#include "Weather/WeatherAPI.h"
+#include "Weather/WeatherService.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QNetworkAccessManager>
+#include <unistd.h>
+
+namespace orlet {
+namespace {
+
+Services* living = nullptr;
+
+} // namespace
+
+Services::Services(QObject* parent) : QObject(parent) {
+    Q_ASSERT(living == nullptr);
+    Clock& clock = Clock::shared();
+    DefaultsStore& defaults = DefaultsStore::shared();
+    const auto relay = [this](const TransientActivity& activity) { showTransient(activity); };
+
+    engine_ = std::make_unique<ViewEngine>();
+    loginItem_ = std::make_unique<AutostartLoginItem>(AutostartLoginItem::defaultFolder(),
+                                                      QCoreApplication::applicationFilePath());
+    settings_ = std::make_unique<AppSettings>(defaults, *loginItem_);
+
+    lyricsClient_ = LRCLib::fromEnvironment();
+    lyrics_ = std::make_unique<LyricsService>(
+        LyricsService::Environment{clock, defaults, *lyricsClient_, {}});
+    nowPlaying_ = std::make_unique<NowPlayingService>(NowPlayingService::Environment{
+        clock,
+        std::make_unique<QtHelperLauncher>(QtHelperLauncher::defaultFolder()),
+        std::make_unique<MprisNativePlayers>(QDBusConnection::sessionBus(), clock),
+        std::make_unique<ThreadPoolTasks>(),
+        [](const std::string& id) { return DesktopEntries::shared().find(id); },
+        nullptr,
+    });
+    nowPlaying_->attachLyrics(*lyrics_);
+
+    // With the accent following the music, the colour is the artwork's tint.
+    wallpaper_ = std::make_unique<DesktopWallpaper>();
+    NowPlayingService* nowPlaying = nowPlaying_.get();
+    appearance_ = std::make_unique<Appearance>(Appearance::Environment{
+        defaults, *wallpaper_, [nowPlaying] { return nowPlaying->tint(); }});
+    connect(nowPlaying, &NowPlayingService::tintChanged, appearance_.get(),
+            &Appearance::musicTintChanged);
+
+    keepAwake_ = std::make_unique<KeepAwake>(KeepAwake::Environment{
+        clock,
+        std::make_shared<DBusPowerManagement>(QDBusConnection::systemBus(),
+                                              QDBusConnection::sessionBus()),
+        std::make_shared<PidfdProcessWatcher>(),
+        [] {
+            return RunningApplications(ProcessInfo::shared(), DesktopEntries::shared())
+                .list(getpid());
+        },
+    });
+
+    timerSound_ = std::make_unique<ThemeSound>();
+    focusTimer_ = std::make_unique<FocusTimer>(
+        FocusTimer::Environment{clock, [sound = timerSound_.get()] { sound->play(); }});
+
+    calendarNetwork_ = std::make_unique<QNetworkAccessManager>();
+    calendarStore_ = std::make_unique<ICalCalendarStore>(ICalCalendarStore::Environment{
+        clock, defaults, *calendarNetwork_, ICalCalendarStore::dataHomeFromEnvironment(),
+        ICalCalendarStore::configHomeFromEnvironment()});
+    calendar_ =
+        std::make_unique<CalendarService>(CalendarService::Environment{clock, *calendarStore_});
+    calendar_->showTransient = relay;
+    // The next wake-up waits on the monotonic clock, which sleep stops: after a wake the
+    // meetings and their reminder times are looked at again.
+    wake_ = std::make_unique<WakeWatcher>();
+    wake_->onWake = [calendar = calendar_.get()] { calendar->reload(); };
+
+    auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    Q_ASSERT(application);
+    clipboard_ = std::make_unique<ClipboardHistory>(
+        clock, defaults, std::make_shared<QtPasteboard>(*application->clipboard()));
+
+    systemMonitor_ = std::make_unique<SystemMonitor>(
+        clock, std::make_unique<SamplerHub>(),
+        [settings = settings_.get()] { return settings->sampleInterval(); },
+        [profiles = std::make_shared<PowerProfiles>()] {
+            return profiles->isLowPowerModeEnabled();
+        });
+    // Watched for the whole run, from the monitor's making on.
+    session_ = std::make_unique<SessionActivityWatcher>();
+    session_->onChange = [monitor = systemMonitor_.get()](bool suspended) {
+        monitor->setSuspended(suspended);
+    };
+    const QByteArray sessionID = qgetenv("XDG_SESSION_ID");
+    session_->start(sessionID.isEmpty() ? std::nullopt
+                                        : std::optional<QString>(QString::fromUtf8(sessionID)));
+
+    updates_ = std::make_unique<Updates>();
+
+    x11_ = X11Display::open();
+    screens_ = std::make_unique<QtScreenSource>();
+    pointer_ = std::make_unique<X11PointerSource>(x11_.get());
+    hud_ = std::make_unique<LinuxHUD>(clock, defaults, relay, x11_ ? x11_->handle() : nullptr,
+                                      [x11 = x11_.get()] {
+                                          if (x11) {
+                                              x11->pickUpQueued();
+                                          }
+                                      });
+    if (x11_) {
+        connect(x11_.get(), &X11Display::keyEvent, this,
+                [hud = hud_.get()](unsigned int keycode, unsigned int state, bool pressed,
+                                   unsigned long time) {
+                    hud->keyReceived(keycode, state, pressed, time);
+                });
+    }
+
+    weatherNetwork_ = std::make_unique<QNetworkAccessManager>();
+    weatherAPI_ = std::make_unique<WeatherAPI>(*weatherNetwork_, clock,
+                                               WeatherAPI::endpointsFromEnvironment());
+    location_ = QtLocationSource::create();
+    weather_ = std::make_unique<WeatherService>(WeatherService::Environment{
+        clock,
+        defaults,
+        *weatherAPI_,
+        *location_,
+        relay,
+        [] { return QLocale().measurementSystem() == QLocale::ImperialUSSystem; },
+    });
+
+    approval_ = std::make_unique<ApprovalDialog>(*engine_);
+    activityCenter_ = std::make_unique<ActivityCenter>(ActivityCenter::Environment{
+        clock,
+        defaults,
+        *approval_,
+        relay,
+        [](const std::string& path, ActivityTransport::Events events) {
+            return std::make_unique<SocketTransport>(path, std::move(events));
+        },
+        OrletAPI::socketPath(),
+        &ApprovalDialog::iconOf,
+    });
+
+    preferences_ = std::make_unique<SettingsNotchPreferences>(*settings_);
+    wiring_ = std::make_unique<LiveActivityWiring>(LiveActivityWiring::Environment{
+        clock,
+        nowPlaying_.get(),
+        [hud = hud_.get()] { hud->start(); },
+        focusTimer_.get(),
+        [this] {
+            wake_->start();
+            calendar_->start();
+        },
+        [weather = weather_.get()] { weather->startAlerts(); },
+        [clipboard = clipboard_.get()] { clipboard->start(); },
+        keepAwake_.get(),
+        activityCenter_.get(),
+        systemMonitor_.get(),
+        settings_.get(),
+    });
+    commandTargets_ = std::make_unique<ServiceCommandTargets>(ServiceCommandTargets::Environment{
+        keepAwake_.get(),
+        focusTimer_.get(),
+        appearance_.get(),
+        [] {
+            // The welcome window arrives with the application's first-run pieces.
+            qCInfo(logApp()) << "No welcome window to show yet";
+        },
+    });
+    coordinator_ = std::make_unique<NotchCoordinator>(NotchCoordinator::Environment{
+        clock,
+        *preferences_,
+        defaults,
+        *screens_,
+        *pointer_,
+        [this](NotchViewModel& model, const DisplayInfo&) -> std::unique_ptr<NotchSurface> {
+            auto panel = std::make_unique<NotchPanel>(model, x11_.get(), *engine_);
+            connect(panel.get(), &QQuickWindow::frameSwapped, this, [this] {
+                if (!reportedFirstFrame_) {
+                    reportedFirstFrame_ = true;
+                    emit firstFrame();
+                }
+            });
+            return panel;
+        },
+        [lyrics = lyrics_.get()] { return lyrics->showsOnNotch(); },
+        [appearance = appearance_.get()] { return appearance->bottomRadius(); },
+        wiring_.get(),
+        commandTargets_.get(),
+    });
+    notch_ = coordinator_.get();
+    // What the notch's shape reads besides its own state.
+    connect(lyrics_.get(), &LyricsService::showsOnNotchChanged, coordinator_.get(),
+            &NotchCoordinator::refreshShapes);
+    connect(appearance_.get(), &Appearance::cornersChanged, coordinator_.get(),
+            &NotchCoordinator::refreshShapes);
+
+    living = this;
+}
+
+// The fields go in reverse order: the coordinator first, which stops and unhooks the services
+// it started, then each service before what it was built on.
+Services::~Services() {
+    living = nullptr;
+}
+
+Services* Services::shared() {
+    return living;
+}
+
+void Services::showTransient(const TransientActivity& activity) {
+    if (notch_) {
+        notch_->showTransient(activity);
+    }
+}
+
+} // namespace orlet

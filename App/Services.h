@@ -1,0 +1,128 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <memory>
+
+class QNetworkAccessManager;
+
+namespace orlet {
+
+class ActivityCenter;
+class AppSettings;
+class Appearance;
+class ApprovalDialog;
+class AutostartLoginItem;
+class CalendarService;
+class ClipboardHistory;
+class DesktopWallpaper;
+class FocusTimer;
+class ICalCalendarStore;
+class KeepAwake;
+class LinuxHUD;
+class LiveActivityWiring;
+class LRCLib;
+class LyricsService;
+class NotchCoordinator;
+class NowPlayingService;
+class QtLocationSource;
+class QtScreenSource;
+class ServiceCommandTargets;
+class SessionActivityWatcher;
+class SettingsNotchPreferences;
+class SystemMonitor;
+class ThemeSound;
+class Updates;
+class ViewEngine;
+class WakeWatcher;
+class WeatherAPI;
+class WeatherService;
+class X11Display;
+class X11PointerSource;
+struct TransientActivity;
+
+// Every service of the application, built once when this object is made, in the order they
+// depend on each other, and torn down in reverse when it goes: the order of the fields below is
+// the order of both. Building starts no service (only the watch on the session, which the
+// system monitor needs from the start); the coordinator's start() starts what the notch needs.
+// One lives at a time, for the application's whole run.
+class Services : public QObject {
+    Q_OBJECT
+
+public:
+    explicit Services(QObject* parent = nullptr);
+    ~Services() override;
+    Services(const Services&) = delete;
+    Services& operator=(const Services&) = delete;
+
+    // The living instance; nullptr before it is made and after it is gone.
+    static Services* shared();
+
+    ViewEngine& engine() { return *engine_; }
+    AppSettings& settings() { return *settings_; }
+    Appearance& appearance() { return *appearance_; }
+    LyricsService& lyrics() { return *lyrics_; }
+    NowPlayingService& nowPlaying() { return *nowPlaying_; }
+    KeepAwake& keepAwake() { return *keepAwake_; }
+    FocusTimer& focusTimer() { return *focusTimer_; }
+    CalendarService& calendar() { return *calendar_; }
+    ClipboardHistory& clipboard() { return *clipboard_; }
+    SystemMonitor& systemMonitor() { return *systemMonitor_; }
+    Updates& updates() { return *updates_; }
+    LinuxHUD& hud() { return *hud_; }
+    WeatherService& weather() { return *weather_; }
+    ActivityCenter& activityCenter() { return *activityCenter_; }
+    NotchCoordinator& coordinator() { return *coordinator_; }
+
+signals:
+    // The first frame of any notch reached the screen.
+    void firstFrame();
+
+private:
+    // Services built before the coordinator reach it through here; empty once it is gone.
+    void showTransient(const TransientActivity& activity);
+
+    QPointer<NotchCoordinator> notch_;
+    bool reportedFirstFrame_ = false;
+
+    // Every window's views live on this one engine; it goes last.
+    std::unique_ptr<ViewEngine> engine_;
+    std::unique_ptr<AutostartLoginItem> loginItem_;
+    std::unique_ptr<AppSettings> settings_;
+    std::unique_ptr<DesktopWallpaper> wallpaper_;
+    std::unique_ptr<Appearance> appearance_;
+    std::unique_ptr<LRCLib> lyricsClient_;
+    std::unique_ptr<LyricsService> lyrics_;
+    std::unique_ptr<NowPlayingService> nowPlaying_;
+    std::unique_ptr<KeepAwake> keepAwake_;
+    std::unique_ptr<ThemeSound> timerSound_;
+    std::unique_ptr<FocusTimer> focusTimer_;
+    // The calendar talks to its store until its last line, and the store to the network.
+    std::unique_ptr<QNetworkAccessManager> calendarNetwork_;
+    std::unique_ptr<ICalCalendarStore> calendarStore_;
+    std::unique_ptr<CalendarService> calendar_;
+    std::unique_ptr<WakeWatcher> wake_;
+    std::unique_ptr<ClipboardHistory> clipboard_;
+    std::unique_ptr<SystemMonitor> systemMonitor_;
+    std::unique_ptr<SessionActivityWatcher> session_;
+    std::unique_ptr<Updates> updates_;
+    // The notch's desktop: the X display, its screens and the pointer.
+    std::unique_ptr<X11Display> x11_;
+    std::unique_ptr<QtScreenSource> screens_;
+    std::unique_ptr<X11PointerSource> pointer_;
+    std::unique_ptr<LinuxHUD> hud_;
+    // Weather: the client's network, the position, and the service that raises alerts.
+    std::unique_ptr<QNetworkAccessManager> weatherNetwork_;
+    std::unique_ptr<WeatherAPI> weatherAPI_;
+    std::unique_ptr<QtLocationSource> location_;
+    std::unique_ptr<WeatherService> weather_;
+    std::unique_ptr<ApprovalDialog> approval_;
+    std::unique_ptr<ActivityCenter> activityCenter_;
+    // The notch and what it is handed of the services.
+    std::unique_ptr<SettingsNotchPreferences> preferences_;
+    std::unique_ptr<LiveActivityWiring> wiring_;
+    std::unique_ptr<ServiceCommandTargets> commandTargets_;
+    std::unique_ptr<NotchCoordinator> coordinator_;
+};
+
+} // namespace orlet
