@@ -1,4 +1,4 @@
-#include "Notch/NotchPanel.h"
+#include "Notch/views/NotchPanel.h"
 
 #include "App/SettingsNotchPreferences.h"
 #include "NoLoginItem.h"
@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
+#include <QQmlComponent>
 #include <QQmlEngine>
 #include <gtest/gtest.h>
 
@@ -54,6 +55,7 @@ protected:
     SettingsNotchPreferences preferences_{settings_};
     NotchViewModel model_{laptop, NotchViewModel::Environment{clock_, preferences_, {}, {}, {}}};
     QQmlEngine engine_;
+    bool imports_ = (engine_.addImportPath(QStringLiteral("qrc:/qt/qml")), true);
     NotchPanel panel_{model_, nullptr, engine_};
 };
 
@@ -80,6 +82,29 @@ TEST_F(NotchPanelShape, AStartingCompositorLiftsTheCutAndTakesClicksOnlyOnTheBod
     EXPECT_TRUE(panel_.mask().isEmpty());
     // The hit area is where the body is headed, with its ears.
     EXPECT_EQ(panel_.targetBodyRect(), QRect((648 - 202) / 2, 0, 202, 24));
+}
+
+} // namespace
+} // namespace orlet
+
+namespace orlet {
+namespace {
+
+TEST(NotchModule, QmlReadsTheNotchEnumerationsByTheirCapitalisedNames) {
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    QQmlComponent component(&engine);
+    component.setData("import QtQml\nimport Orlet.Notch\nQtObject {\n"
+                      "    property var tab: Notch.Weather\n"
+                      "    property var none: Notch.None\n"
+                      "    property var close: NotchAnimation.Close\n}\n",
+                      QUrl(QStringLiteral("qrc:/enums.qml")));
+    std::unique_ptr<QObject> object(component.create());
+    ASSERT_NE(object, nullptr) << component.errorString().toStdString();
+    EXPECT_EQ(object->property("tab").toInt(), static_cast<int>(QmlNotch::Tab::Weather));
+    EXPECT_EQ(object->property("none").toInt(), static_cast<int>(QmlNotch::LiveActivity::None));
+    EXPECT_EQ(object->property("close").toInt(),
+              static_cast<int>(QmlNotchAnimation::Animation::Close));
 }
 
 } // namespace

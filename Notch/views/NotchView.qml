@@ -1,10 +1,12 @@
 import QtQuick
+import Orlet.Notch
+import Orlet.Style
 
 // The notch body: black, square at the top, rounded at the bottom, following the model's size
 // with a spring.
 Item {
     id: root
-    required property var notch
+    required property NotchViewModel notch
 
     Rectangle {
         id: body
@@ -17,9 +19,28 @@ Item {
         radius: Math.min(root.notch.bottomRadius, height / 2, width / 2)
         antialiasing: true
 
-        Behavior on width { SpringAnimation { spring: 5; damping: 0.42; epsilon: 0.25 } }
-        Behavior on height { SpringAnimation { spring: 5; damping: 0.42; epsilon: 0.25 } }
-        Behavior on radius { NumberAnimation { duration: 180; easing.type: Easing.OutCubic } }
+        Behavior on width {
+            SpringAnimation {
+                spring: Springs.open.spring
+                damping: Springs.open.damping
+                epsilon: 0.25
+            }
+        }
+        Behavior on height {
+            SpringAnimation {
+                spring: Springs.open.spring
+                damping: Springs.open.damping
+                epsilon: 0.25
+            }
+        }
+        Behavior on radius {
+            NumberAnimation {
+                duration: 180
+                // qmllint disable
+                easing.type: Easing.OutCubic
+                // qmllint enable
+            }
+        }
 
         // Squares the top corners: the body hangs from the top edge of the display.
         Rectangle {

@@ -1,4 +1,4 @@
-#include "Notch/NotchPanel.h"
+#include "Notch/views/NotchPanel.h"
 
 #include "Notch/NotchGeometry.h"
 #include "Notch/NotchViewModel.h"
@@ -36,7 +36,7 @@ NotchPanel::NotchPanel(NotchViewModel& model, X11Display* x11, QQmlEngine& engin
     setResizeMode(QQuickView::SizeRootObjectToView);
     setTitle(QStringLiteral("Orlet"));
     setInitialProperties({{QStringLiteral("notch"), QVariant::fromValue(&model_)}});
-    setSource(QUrl(QStringLiteral("qrc:/orlet/NotchView.qml")));
+    setSource(QUrl(QStringLiteral("qrc:/qt/qml/Orlet/Notch/NotchView.qml")));
     if (status() == QQuickView::Error) {
         for (const QQmlError& error : errors()) {
             qCCritical(logApp()) << "Notch view:" << error.toString();
