@@ -15,17 +15,27 @@
 
 namespace {
 
-double pssMegabytes() {
+struct Memory {
+    double pss = 0;       ///< MB, this process's share of every page it maps
+    double privateMB = 0; ///< MB, pages no other process shares: what a leak grows
+};
+
+Memory memory() {
     QFile file(QStringLiteral("/proc/self/smaps_rollup"));
+    Memory result;
     if (!file.open(QIODevice::ReadOnly)) {
-        return -1;
+        return result;
     }
     for (const QByteArray& line : file.readAll().split('\n')) {
+        const double mb =
+            line.mid(line.indexOf(':') + 1).trimmed().split(' ').front().toDouble() / 1024;
         if (line.startsWith("Pss:")) {
-            return line.mid(4).trimmed().split(' ').front().toDouble() / 1024;
+            result.pss = mb;
+        } else if (line.startsWith("Private_Clean:") || line.startsWith("Private_Dirty:")) {
+            result.privateMB += mb;
         }
     }
-    return -1;
+    return result;
 }
 
 } // namespace
@@ -67,18 +77,28 @@ int main(int argc, char** argv) {
 
     cycle();
     engine.collectGarbage();
-    const double first = pssMegabytes();
-    QElapsedTimer timer;
-    timer.start();
-    for (int i = 1; i < count; ++i) {
+    const Memory first = memory();
+    // The engine's and the font's caches fill during the first cycles; growth after that is a
+    // leak.
+    constexpr int warmUp = 100;
+    for (int i = 1; i < warmUp; ++i) {
         cycle();
     }
-    const double perView = static_cast<double>(timer.nsecsElapsed()) / 1e6 / (count - 1);
+    engine.collectGarbage();
+    const Memory warm = memory();
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < count; ++i) {
+        cycle();
+    }
+    const double perView = static_cast<double>(timer.nsecsElapsed()) / 1e6 / count;
     engine.collectGarbage();
     QCoreApplication::processEvents();
-    const double last = pssMegabytes();
-    std::printf("weather tab view: PSS %.1f MB after 1, %.1f MB after %d (%+.1f MB); %.2f ms "
-                "per create, draw and destroy\n",
-                first, last, count, last - first, perView);
+    const Memory last = memory();
+    std::printf("weather tab view: PSS %.1f MB after 1, %.1f MB after %d, %.1f MB after %d more; "
+                "private memory %.1f, %.1f, %.1f MB (%+.2f MB over the last %d); %.2f ms per "
+                "create, draw and destroy\n",
+                first.pss, warm.pss, warmUp, last.pss, count, first.privateMB, warm.privateMB,
+                last.privateMB, last.privateMB - warm.privateMB, count, perView);
     return 0;
 }
