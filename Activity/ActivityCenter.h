@@ -8,7 +8,7 @@
 #include "Platform/TransientActivity.h"
 
 #include <QObject>
-#include <QtQml/qqmlregistration.h>
+#include <QtQmlIntegration/qqmlintegration.h>
 #include <functional>
 #include <map>
 #include <memory>

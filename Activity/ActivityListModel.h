@@ -4,7 +4,7 @@
 #include "Platform/ListModel.h"
 
 #include <QString>
-#include <QtQml/qqmlregistration.h>
+#include <QtQmlIntegration/qqmlintegration.h>
 #include <functional>
 #include <vector>
 

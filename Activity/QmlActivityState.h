@@ -3,7 +3,7 @@
 #include "OrletKit/ActivityState.h"
 
 #include <QObject>
-#include <QtQml/qqmlregistration.h>
+#include <QtQmlIntegration/qqmlintegration.h>
 
 namespace orlet {
 

@@ -6,7 +6,7 @@
 #include "Platform/Clock.h"
 
 #include <QObject>
-#include <QtQml/qqmlregistration.h>
+#include <QtQmlIntegration/qqmlintegration.h>
 #include <functional>
 #include <memory>
 #include <optional>

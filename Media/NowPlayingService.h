@@ -15,7 +15,7 @@
 #include <QImage>
 #include <QObject>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
+#include <QtQmlIntegration/qqmlintegration.h>
 #include <functional>
 #include <map>
 #include <memory>

@@ -4,7 +4,7 @@
 #include "Platform/NotchTab.h"
 
 #include <QObject>
-#include <QtQml/qqmlregistration.h>
+#include <QtQmlIntegration/qqmlintegration.h>
 #include <optional>
 
 namespace orlet {

@@ -3,7 +3,7 @@
 #include <QColor>
 #include <QObject>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
+#include <QtQmlIntegration/qqmlintegration.h>
 #include <array>
 #include <cstdint>
 #include <functional>

@@ -3,7 +3,7 @@
 #include "Platform/ListModel.h"
 #include "Platform/NotchTab.h"
 
-#include <QtQml/qqmlregistration.h>
+#include <QtQmlIntegration/qqmlintegration.h>
 #include <vector>
 
 namespace orlet {

@@ -3,7 +3,7 @@
 #include "Platform/ListModel.h"
 #include "Shelf/ClipboardEntry.h"
 
-#include <QtQml/qqmlregistration.h>
+#include <QtQmlIntegration/qqmlintegration.h>
 #include <vector>
 
 namespace orlet {

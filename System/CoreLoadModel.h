@@ -2,7 +2,7 @@
 
 #include "Platform/ListModel.h"
 
-#include <QtQml/qqmlregistration.h>
+#include <QtQmlIntegration/qqmlintegration.h>
 #include <vector>
 
 namespace orlet {

@@ -3,7 +3,7 @@
 #include "Platform/ListModel.h"
 #include "System/RingBuffer.h"
 
-#include <QtQml/qqmlregistration.h>
+#include <QtQmlIntegration/qqmlintegration.h>
 
 namespace orlet {
 

@@ -8,7 +8,7 @@
 #include "System/SystemSnapshot.h"
 
 #include <QObject>
-#include <QtQml/qqmlregistration.h>
+#include <QtQmlIntegration/qqmlintegration.h>
 #include <cstdint>
 #include <functional>
 #include <memory>

@@ -11,7 +11,7 @@
 #include <QSet>
 #include <QTimeZone>
 #include <QUrl>
-#include <QtQml/qqmlregistration.h>
+#include <QtQmlIntegration/qqmlintegration.h>
 #include <functional>
 #include <optional>
 #include <vector>

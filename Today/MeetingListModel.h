@@ -3,7 +3,7 @@
 #include "Platform/ListModel.h"
 #include "Today/Meeting.h"
 
-#include <QtQml/qqmlregistration.h>
+#include <QtQmlIntegration/qqmlintegration.h>
 #include <vector>
 
 namespace orlet {
