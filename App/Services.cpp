@@ -36,6 +36,7 @@
 #include "Settings/DesktopWallpaper.h"
 #include "Shelf/ClipboardHistory.h"
 #include "Shelf/QtPasteboard.h"
+#include "Style/views/ImageProvider.h"
 #include "System/PowerProfiles.h"
 #include "System/SamplerHub.h"
 #include "System/SessionActivityWatcher.h"
@@ -85,6 +86,14 @@ Services::Services(QObject* parent) : QObject(parent) {
         [](const std::string& id) { return DesktopEntries::shared().find(id); },
         nullptr,
     });
+    // What views show by "image://orlet/<source>/<id>"; the id changes with the picture.
+    engine_->images().addSource(QStringLiteral("artwork"), [this](const QString&, const QSize&) {
+        return nowPlaying_ ? nowPlaying_->artworkImage() : QImage();
+    });
+    engine_->images().addSource(
+        QStringLiteral("app"), [](const QString& desktopId, const QSize& requested) {
+            return ViewEngine::appIcon(DesktopEntries::shared(), desktopId, requested);
+        });
     nowPlaying_->attachLyrics(*lyrics_);
 
     // With the accent following the music, the colour is the artwork's tint.

@@ -2,9 +2,11 @@
 #include "App/Services.h"
 #include "App/SingleInstance.h"
 #include "App/Updates.h"
+#include "App/ViewEngine.h"
 #include "Awake/KeepAwake.h"
 #include "Notch/NotchCoordinator.h"
 #include "Platform/DefaultsStore.h"
+#include "Platform/DesktopEntries.h"
 #include "Platform/Preferences.h"
 #include "QtTestSupport.h"
 #include "System/SystemMonitor.h"
@@ -13,6 +15,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QImage>
+#include <fstream>
 #include <gtest/gtest.h>
 
 namespace orlet {
@@ -109,6 +113,32 @@ TEST(SingleInstance, AStaleSocketDoesNotStopANewStart) {
     SingleInstance next(path);
     EXPECT_FALSE(next.handOff({"orlet://expand"}));
     EXPECT_TRUE(next.listen());
+}
+
+} // namespace
+} // namespace orlet
+
+namespace orlet {
+namespace {
+
+TEST(ViewEngine, AnApplicationsIconComesFromItsDesktopEntryAtTheAskedSize) {
+    test::TemporaryDirectory directory;
+    const auto applications = directory.path() / "applications";
+    std::filesystem::create_directories(applications);
+    const QString png = QString::fromStdString((directory.path() / "tool.png").string());
+    QImage picture(128, 128, QImage::Format_ARGB32);
+    picture.fill(Qt::green);
+    ASSERT_TRUE(picture.save(png));
+    std::ofstream(applications / "org.example.Tool.desktop")
+        << "[Desktop Entry]\nName=Tool\nIcon=" << png.toStdString() << "\n";
+    std::ofstream(applications / "org.example.Bare.desktop") << "[Desktop Entry]\nName=Bare\n";
+    const DesktopEntries entries({directory.path()});
+
+    const QImage icon = ViewEngine::appIcon(entries, QStringLiteral("org.example.Tool"), {32, 32});
+    EXPECT_EQ(icon.size(), QSize(32, 32));
+    EXPECT_EQ(icon.pixelColor(16, 16), QColor(Qt::green));
+    EXPECT_TRUE(ViewEngine::appIcon(entries, QStringLiteral("org.example.Bare"), {}).isNull());
+    EXPECT_TRUE(ViewEngine::appIcon(entries, QStringLiteral("org.example.None"), {}).isNull());
 }
 
 } // namespace
