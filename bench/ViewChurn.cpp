@@ -2,6 +2,7 @@
 // open notch will do on every hover: PSS after the first and after the last, to show that
 // nothing stays behind.
 // usage: ViewChurn [COUNT]
+#include "Style/views/ViewEngine.h"
 #include "WeatherTabScene.h"
 
 #include <QElapsedTimer>
@@ -50,8 +51,7 @@ int main(int argc, char** argv) {
     orlet::test::WeatherTabScene scene({});
     scene.fetchCity(QStringLiteral("Berlin"));
 
-    QQmlEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    orlet::ViewEngine engine;
     QQuickWindow window;
     window.setColor(Qt::black);
     window.resize(648, 224);

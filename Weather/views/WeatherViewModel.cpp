@@ -32,11 +32,7 @@ WeatherViewModel::WeatherViewModel(Environment environment, QObject* parent)
       face_(faceOf(env_.service)) {
     connect(&env_.service, &WeatherService::statusChanged, this, [this] {
         emit statusChanged();
-        const Face face = faceOf(env_.service);
-        if (face != face_) {
-            face_ = face;
-            emit faceChanged();
-        }
+        updateFace();
     });
     connect(&env_.service, &WeatherService::reportChanged, this, &WeatherViewModel::reportUpdated);
     connect(&env_.service, &WeatherService::placeNameChanged, this,
@@ -170,13 +166,17 @@ QDateTime WeatherViewModel::now() const {
 void WeatherViewModel::reportUpdated() {
     const auto& report = env_.service.report();
     hours_.setHours(report ? report->hours : std::vector<WeatherReport::Hour>());
+    updateFace();
+    emit reportChanged();
+    updateSun();
+}
+
+void WeatherViewModel::updateFace() {
     const Face face = faceOf(env_.service);
     if (face != face_) {
         face_ = face;
         emit faceChanged();
     }
-    emit reportChanged();
-    updateSun();
 }
 
 void WeatherViewModel::updateSun() {

@@ -95,6 +95,7 @@ signals:
 
 private:
     void reportUpdated();
+    void updateFace();
     void updateSun();
     QDateTime now() const;
 

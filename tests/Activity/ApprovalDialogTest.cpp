@@ -1,6 +1,7 @@
 #include "Activity/views/ApprovalDialog.h"
 
 #include "QtTestSupport.h"
+#include "Style/views/ViewEngine.h"
 #include "TemporaryDirectory.h"
 
 #include <QGuiApplication>
@@ -31,8 +32,7 @@ QQuickView* shownDialog() {
 
 // The real dialog on the offscreen platform, answered with the keyboard and the window's close.
 TEST(ApprovalDialog, AsksOneApplicationAtATimeAndTakesEachAnswerOnce) {
-    QQmlEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    ViewEngine engine;
     ApprovalDialog dialog(engine);
     std::vector<std::pair<QString, bool>> answers;
     dialog.ask(request("Terminal"),
@@ -65,8 +65,7 @@ TEST(ApprovalDialog, AsksOneApplicationAtATimeAndTakesEachAnswerOnce) {
 
 // Closing the window answers only the question it shows; the ones behind it still get asked.
 TEST(ApprovalDialog, ClosingTheWindowDeclinesOneQuestionAndShowsTheNext) {
-    QQmlEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    ViewEngine engine;
     ApprovalDialog dialog(engine);
     std::vector<std::pair<QString, bool>> answers;
     dialog.ask(request("Terminal"),
@@ -90,8 +89,7 @@ TEST(ApprovalDialog, ClosingTheWindowDeclinesOneQuestionAndShowsTheNext) {
 
 // Quitting closes every window; a waiting question must not hold the program open.
 TEST(ApprovalDialog, QuittingIsNotHeldUpByWaitingQuestions) {
-    QQmlEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    ViewEngine engine;
     ApprovalDialog dialog(engine);
     int answered = 0;
     for (const char* name : {"Terminal", "Code", "Editor"}) {

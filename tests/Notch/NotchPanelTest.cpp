@@ -6,6 +6,7 @@
 #include "Platform/DefaultsStore.h"
 #include "Platform/ManualClock.h"
 #include "Settings/AppSettings.h"
+#include "Style/views/ViewEngine.h"
 #include "TemporaryDirectory.h"
 #include "ViewHarness.h"
 
@@ -54,8 +55,7 @@ protected:
     AppSettings settings_{store_, loginItem_};
     SettingsNotchPreferences preferences_{settings_};
     NotchViewModel model_{laptop, NotchViewModel::Environment{clock_, preferences_, {}, {}, {}}};
-    QQmlEngine engine_;
-    bool imports_ = (engine_.addImportPath(QStringLiteral("qrc:/qt/qml")), true);
+    ViewEngine engine_;
     NotchPanel panel_{model_, nullptr, engine_};
 };
 
@@ -91,8 +91,7 @@ namespace orlet {
 namespace {
 
 TEST(NotchModule, QmlReadsTheNotchEnumerationsByTheirCapitalisedNames) {
-    QQmlEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    ViewEngine engine;
     QQmlComponent component(&engine);
     component.setData("import QtQml\nimport Orlet.Notch\nQtObject {\n"
                       "    property var tab: Notch.Weather\n"

@@ -1,7 +1,7 @@
 #include "Style/Spring.h"
 #include "Style/views/Springs.h"
+#include "ViewHarness.h"
 
-#include <QAnimationDriver>
 #include <QCoreApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -12,30 +12,10 @@
 namespace orlet {
 namespace {
 
-// Animation time that moves only when the test says so.
-class ManualDriver : public QAnimationDriver {
-public:
-    void step(int milliseconds) {
-        elapsed_ += milliseconds;
-        advance();
-    }
-    qint64 elapsed() const override { return elapsed_; }
-
-private:
-    qint64 elapsed_ = 0;
-};
-
 // A real SpringAnimation behind a property, driven 16 ms at a time (a 62.5 Hz display).
 class SpringAnimationTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        driver_.install();
-        engine_.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    }
-    void TearDown() override {
-        object_.reset();
-        driver_.uninstall();
-    }
+    void TearDown() override { object_.reset(); }
 
     // `springLine` binds the animation's spring and damping.
     void load(const QByteArray& springLine) {
@@ -66,7 +46,7 @@ protected:
     std::vector<double> frames(int count) {
         std::vector<double> values;
         for (int i = 0; i < count; ++i) {
-            driver_.step(16);
+            test::ManualAnimationDriver::shared().step(16);
             settle();
             values.push_back(value());
         }
@@ -78,8 +58,7 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    ManualDriver driver_;
-    QQmlEngine engine_;
+    ViewEngine engine_;
     std::unique_ptr<QObject> object_;
 };
 

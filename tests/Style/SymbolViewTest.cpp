@@ -1,6 +1,7 @@
 #include "QtTestSupport.h"
 #include "Style/SymbolFonts.h"
 #include "Style/SymbolMap.h"
+#include "Style/views/ViewEngine.h"
 
 #include <QFontInfo>
 #include <QImage>
@@ -23,8 +24,6 @@ QString character(const char* name) {
 class SymbolViewTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { QQuickWindow::setGraphicsApi(QSGRendererInterface::Software); }
-
-    void SetUp() override { engine_.addImportPath(QStringLiteral("qrc:/qt/qml")); }
 
     // A symbol from QML text of its properties, e.g. `name: "timer"; size: 20`.
     QQuickItem* symbol(const QByteArray& properties) {
@@ -71,7 +70,7 @@ protected:
         return lit;
     }
 
-    QQmlEngine engine_;
+    ViewEngine engine_;
     std::vector<std::unique_ptr<QQuickItem>> items_;
 };
 

@@ -21,7 +21,6 @@ ManualAnimationDriver& ManualAnimationDriver::shared() {
 
 ViewHarness::ViewHarness() {
     ManualAnimationDriver::shared();
-    engine_.addImportPath(QStringLiteral("qrc:/qt/qml"));
     window_ = std::make_unique<QQuickWindow>();
     window_->setColor(Qt::black);
 }
@@ -105,20 +104,24 @@ void collect(QQuickItem* item, std::vector<QQuickItem*>& out) {
     }
 }
 
+// The shown items of the tree under `root`, in tree order.
+std::vector<QQuickItem*> shownItems(QQuickItem* root) {
+    std::vector<QQuickItem*> all;
+    if (root != nullptr) {
+        collect(root, all);
+    }
+    std::erase_if(all, [](const QQuickItem* item) { return !isShown(item); });
+    return all;
+}
+
 } // namespace
 
 std::vector<QQuickItem*> ViewHarness::itemsWithText(const QString& text) const {
-    std::vector<QQuickItem*> all;
-    std::vector<QQuickItem*> found;
-    if (root_ != nullptr) {
-        collect(root_, all);
-    }
-    for (QQuickItem* item : all) {
+    std::vector<QQuickItem*> found = shownItems(root_);
+    std::erase_if(found, [&text](const QQuickItem* item) {
         const QVariant value = item->property("text");
-        if (value.isValid() && value.toString() == text && isShown(item)) {
-            found.push_back(item);
-        }
-    }
+        return !value.isValid() || value.toString() != text;
+    });
     return found;
 }
 
@@ -128,12 +131,8 @@ QQuickItem* ViewHarness::itemWithText(const QString& text) const {
 }
 
 QQuickItem* ViewHarness::symbol(const QString& name) const {
-    std::vector<QQuickItem*> all;
-    if (root_ != nullptr) {
-        collect(root_, all);
-    }
-    for (QQuickItem* item : all) {
-        if (item->property("name").toString() == name && isShown(item)) {
+    for (QQuickItem* item : shownItems(root_)) {
+        if (item->property("name").toString() == name) {
             return item;
         }
     }
@@ -141,14 +140,10 @@ QQuickItem* ViewHarness::symbol(const QString& name) const {
 }
 
 QStringList ViewHarness::visibleTexts() const {
-    std::vector<QQuickItem*> all;
     QStringList texts;
-    if (root_ != nullptr) {
-        collect(root_, all);
-    }
-    for (QQuickItem* item : all) {
+    for (QQuickItem* item : shownItems(root_)) {
         // Text items only: symbols draw their glyph through `text` too, and say so by `name`.
-        if (item->inherits("QQuickText") && !item->property("name").isValid() && isShown(item)) {
+        if (item->inherits("QQuickText") && !item->property("name").isValid()) {
             texts.append(item->property("text").toString());
         }
     }
@@ -156,18 +151,15 @@ QStringList ViewHarness::visibleTexts() const {
 }
 
 std::vector<QQuickItem*> ViewHarness::itemsOutside() const {
-    std::vector<QQuickItem*> all;
     std::vector<QQuickItem*> outside;
     if (root_ == nullptr) {
         return outside;
     }
-    collect(root_, all);
     const QRectF bounds(0, 0, root_->width(), root_->height());
-    for (QQuickItem* item : all) {
+    for (QQuickItem* item : shownItems(root_)) {
         const QRectF rect = rectOf(item);
         // Half a point of slack for rounding.
-        if (isShown(item) && !rect.isEmpty() &&
-            !bounds.adjusted(-0.5, -0.5, 0.5, 0.5).contains(rect)) {
+        if (!rect.isEmpty() && !bounds.adjusted(-0.5, -0.5, 0.5, 0.5).contains(rect)) {
             outside.push_back(item);
         }
     }

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "Style/views/ViewEngine.h"
+
 #include <QAnimationDriver>
 #include <QImage>
-#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QVariantMap>
@@ -73,7 +74,7 @@ public:
     QRectF rectOf(const QQuickItem* item) const;
 
 private:
-    QQmlEngine engine_;
+    ViewEngine engine_;
     std::unique_ptr<QQuickWindow> window_;
     QQuickItem* root_ = nullptr;
 };

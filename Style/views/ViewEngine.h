@@ -8,8 +8,9 @@ namespace orlet {
 class DesktopEntries;
 class ImageProvider;
 
-// The application's one QML engine: every notch panel and dialog is a view on it, so the
-// compiled modules, the type registrations and the image cache exist once.
+// The QML engine views run on: the static view modules importable, and the image provider. The
+// application has one, so every notch panel and dialog shares the compiled modules, the type
+// registrations and the image cache; tests and the gallery make their own.
 class ViewEngine : public QQmlEngine {
     Q_OBJECT
 

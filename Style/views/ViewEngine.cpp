@@ -1,4 +1,4 @@
-#include "App/ViewEngine.h"
+#include "Style/views/ViewEngine.h"
 
 #include "Platform/DesktopEntries.h"
 #include "Style/views/ImageProvider.h"
