@@ -22,6 +22,7 @@
 #include "Notch/QtScreenSource.h"
 #include "Notch/X11Display.h"
 #include "Notch/X11PointerSource.h"
+#include "Notch/views/NotchContent.h"
 #include "Notch/views/NotchPanel.h"
 #include "OrletKit/OrletAPI.h"
 #include "Platform/Clock.h"
@@ -222,6 +223,18 @@ Services::Services(QObject* parent) : QObject(parent) {
             qCInfo(logApp()) << "No welcome window to show yet";
         },
     });
+    notchContent_ = std::make_unique<NotchContent>(NotchContent::Environment{
+        [this](const NotchViewModel& model) {
+            NotchWindowController* primary =
+                coordinator_ ? coordinator_->primaryController() : nullptr;
+            return primary != nullptr && &primary->model() == &model;
+        },
+        [] {
+            // The settings window arrives with the application's windows.
+            qCInfo(logApp()) << "Settings requested: no settings window to open yet";
+        },
+    });
+    wireNotchContent();
     coordinator_ = std::make_unique<NotchCoordinator>(NotchCoordinator::Environment{
         clock,
         *preferences_,
@@ -229,7 +242,8 @@ Services::Services(QObject* parent) : QObject(parent) {
         *screens_,
         *pointer_,
         [this](NotchViewModel& model, const DisplayInfo&) -> std::unique_ptr<NotchSurface> {
-            auto panel = std::make_unique<NotchPanel>(model, x11_.get(), *engine_);
+            auto panel =
+                std::make_unique<NotchPanel>(model, x11_.get(), *engine_, notchContent_.get());
             connect(panel.get(), &QQuickWindow::frameSwapped, this, [this] {
                 if (!reportedFirstFrame_) {
                     reportedFirstFrame_ = true;
@@ -244,6 +258,8 @@ Services::Services(QObject* parent) : QObject(parent) {
         commandTargets_.get(),
     });
     notch_ = coordinator_.get();
+    connect(coordinator_.get(), &NotchCoordinator::settingsRequestsChanged, notchContent_.get(),
+            &NotchContent::requestSettings);
     // What the notch's shape reads besides its own state.
     connect(lyrics_.get(), &LyricsService::showsOnNotchChanged, coordinator_.get(),
             &NotchCoordinator::refreshShapes);
@@ -257,6 +273,34 @@ Services::Services(QObject* parent) : QObject(parent) {
 // it started, then each service before what it was built on.
 Services::~Services() {
     living = nullptr;
+}
+
+// The appearance and the notch's background name the surfaces and edges in the same order.
+static_assert(static_cast<int>(Appearance::Surface::music) ==
+              static_cast<int>(NotchBackgroundStyle::Surface::Music));
+static_assert(static_cast<int>(Appearance::Edge::glow) ==
+              static_cast<int>(NotchBackgroundStyle::Edge::Glow));
+
+// The notch's look and wings follow the services they show.
+void Services::wireNotchContent() {
+    NotchContent* content = notchContent_.get();
+    const auto look = [appearance = appearance_.get(), content] {
+        const auto surface = static_cast<NotchBackgroundStyle::Surface>(appearance->surface());
+        const auto edge = static_cast<NotchBackgroundStyle::Edge>(appearance->edge());
+        content->setLook(surface, edge, appearance->surfaceTint());
+    };
+    look();
+    for (const auto signal :
+         {&Appearance::surfaceChanged, &Appearance::edgeChanged, &Appearance::surfaceTintChanged}) {
+        connect(appearance_.get(), signal, content, look);
+    }
+    const auto tint = [nowPlaying = nowPlaying_.get(), content] {
+        content->setMusicTint(
+            nowPlaying->track().isPresent() && nowPlaying->tint() ? *nowPlaying->tint() : QColor());
+    };
+    tint();
+    connect(nowPlaying_.get(), &NowPlayingService::infoChanged, content, tint);
+    connect(nowPlaying_.get(), &NowPlayingService::tintChanged, content, tint);
 }
 
 Services* Services::shared() {

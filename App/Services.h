@@ -23,6 +23,7 @@ class LinuxHUD;
 class LiveActivityWiring;
 class LRCLib;
 class LyricsService;
+class NotchContent;
 class NotchCoordinator;
 class NowPlayingService;
 class QtLocationSource;
@@ -79,6 +80,7 @@ signals:
     void firstFrame();
 
 private:
+    void wireNotchContent();
     // Services built before the coordinator reach it through here; empty once it is gone.
     void showTransient(const TransientActivity& activity);
 
@@ -122,6 +124,7 @@ private:
     std::unique_ptr<SettingsNotchPreferences> preferences_;
     std::unique_ptr<LiveActivityWiring> wiring_;
     std::unique_ptr<ServiceCommandTargets> commandTargets_;
+    std::unique_ptr<NotchContent> notchContent_;
     std::unique_ptr<NotchCoordinator> coordinator_;
 };
 

@@ -39,7 +39,10 @@ class NotchViewModel : public QObject {
     Q_PROPERTY(double bodyHeight READ bodyHeight NOTIFY shapeChanged) ///< points
     Q_PROPERTY(double bottomRadius READ bottomRadius NOTIFY shapeChanged) ///< points
     Q_PROPERTY(bool usesOpenShape READ usesOpenShape NOTIFY shapeChanged) ///< open, or a weather alert pops up
+    Q_PROPERTY(double topRadius READ topRadius NOTIFY shapeChanged) ///< points the ears reach out, and the body's side padding: 16 for the open shape, else 6
     Q_PROPERTY(orlet::QmlNotchAnimation::Animation animation READ qmlAnimation NOTIFY animationChanged) ///< of the latest change; None at first
+    Q_PROPERTY(double notchWidth READ notchWidth NOTIFY geometryChanged) ///< points, the camera housing the wings flank
+    Q_PROPERTY(double notchHeight READ notchHeight NOTIFY geometryChanged) ///< points, the height of the closed notch and of its wings
     // clang-format on
 
 public:
@@ -100,9 +103,12 @@ public:
 
     // Derived on every read; cheap and allocation-free, read on every pointer movement.
     bool usesOpenShape() const;
+    double topRadius() const { return usesOpenShape() ? 16 : 6; }
     Size bodySize() const;
     double bodyWidth() const { return bodySize().width; }
     double bodyHeight() const { return bodySize().height; }
+    double notchWidth() const { return geometry_.notchSize.width; }
+    double notchHeight() const { return geometry_.notchSize.height; }
     double bottomRadius() const;
     Rect hotRect() const;
 

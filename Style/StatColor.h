@@ -15,6 +15,8 @@ public:
     static QColor bad() { return QColor::fromRgbF(0.97f, 0.44f, 0.44f); }
     // Keep-awake, and an agent that needs the user.
     static QColor amber() { return QColor::fromRgbF(1.0f, 0.72f, 0.3f); }
+    // The desktop's orange on a dark background: the demo's wings.
+    static QColor orange() { return QColor::fromRgbF(1.0f, 0.62f, 0.04f); }
 };
 
 } // namespace orlet

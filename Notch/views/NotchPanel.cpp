@@ -4,6 +4,7 @@
 #include "Notch/NotchViewModel.h"
 #include "Notch/ScreenCoordinates.h"
 #include "Notch/X11Display.h"
+#include "Notch/views/NotchContent.h"
 #include "Platform/Log.h"
 
 #include <QGuiApplication>
@@ -24,8 +25,10 @@ QRect devicePixels(const QRectF& rect, qreal ratio) {
 
 } // namespace
 
-NotchPanel::NotchPanel(NotchViewModel& model, X11Display* x11, QQmlEngine& engine)
-    : QQuickView(&engine, nullptr), model_(model), x11_(x11) {
+NotchPanel::NotchPanel(NotchViewModel& model, X11Display* x11, QQmlEngine& engine,
+                       NotchContent* content)
+    : QQuickView(&engine, nullptr), model_(model), x11_(x11),
+      content_(content != nullptr ? content : new NotchContent({}, this)) {
     setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
              Qt::X11BypassWindowManagerHint | Qt::WindowDoesNotAcceptFocus |
              Qt::NoDropShadowWindowHint);
@@ -35,7 +38,11 @@ NotchPanel::NotchPanel(NotchViewModel& model, X11Display* x11, QQmlEngine& engin
     setColor(Qt::transparent);
     setResizeMode(QQuickView::SizeRootObjectToView);
     setTitle(QStringLiteral("Orlet"));
-    setInitialProperties({{QStringLiteral("notch"), QVariant::fromValue(&model_)}});
+    setInitialProperties({{QStringLiteral("notch"), QVariant::fromValue(&model_)},
+                          {QStringLiteral("content"), QVariant::fromValue(content_.data())}});
+    // Every panel hears a request for the settings; only the primary display's acts on it.
+    connect(content_, &NotchContent::settingsRequested, this,
+            [this] { content_->panelHeardSettingsRequest(model_); });
     setSource(QUrl(QStringLiteral("qrc:/qt/qml/Orlet/Notch/NotchView.qml")));
     if (status() == QQuickView::Error) {
         for (const QQmlError& error : errors()) {

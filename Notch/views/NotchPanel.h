@@ -8,6 +8,7 @@
 
 namespace orlet {
 
+class NotchContent;
 class NotchViewModel;
 class X11Display;
 
@@ -19,8 +20,10 @@ class NotchPanel : public QQuickView, public NotchSurface {
     Q_OBJECT
 
 public:
-    // The view lives on `engine`, the application's one.
-    NotchPanel(NotchViewModel& model, X11Display* x11, QQmlEngine& engine);
+    // The view lives on `engine`, the application's one, and shows `content` (a plain one, with
+    // empty wings, when none is given).
+    NotchPanel(NotchViewModel& model, X11Display* x11, QQmlEngine& engine,
+               NotchContent* content = nullptr);
     ~NotchPanel() override;
 
     void setFrame(const Rect& frame) override;
@@ -49,6 +52,7 @@ private:
     bool ignoresMouseEvents_ = true;
     bool compositor_ = true;
     QPointer<QQuickItem> body_; ///< the drawn body of the view
+    QPointer<NotchContent> content_;
 };
 
 } // namespace orlet

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Notch/NotchBackgroundStyle.h"
 #include "Notch/NotchViewModel.h"
 #include "Notch/QmlNotchAnimation.h"
 #include "Notch/TransientViewModel.h"
@@ -36,5 +37,11 @@ Q_NAMESPACE
 QML_FOREIGN_NAMESPACE(orlet::QmlNotchAnimation)
 QML_NAMED_ELEMENT(NotchAnimation)
 } // namespace NotchAnimationEnumerations
+
+namespace NotchLookEnumerations {
+Q_NAMESPACE
+QML_FOREIGN_NAMESPACE(orlet::NotchBackgroundStyle)
+QML_NAMED_ELEMENT(NotchLook)
+} // namespace NotchLookEnumerations
 
 } // namespace orlet

@@ -26,4 +26,8 @@ QColor Colors::amber() {
     return StatColor::amber();
 }
 
+QColor Colors::orange() {
+    return StatColor::orange();
+}
+
 } // namespace orlet

@@ -18,6 +18,7 @@ class Colors : public QObject {
     Q_PROPERTY(QColor warn READ warn CONSTANT)
     Q_PROPERTY(QColor bad READ bad CONSTANT)
     Q_PROPERTY(QColor amber READ amber CONSTANT) ///< keep-awake
+    Q_PROPERTY(QColor orange READ orange CONSTANT)
 
 public:
     using QObject::QObject;
@@ -29,6 +30,7 @@ public:
     static QColor warn();
     static QColor bad();
     static QColor amber();
+    static QColor orange();
 };
 
 } // namespace orlet

@@ -439,7 +439,7 @@ TEST_F(NotchModel, PropertiesNotifyExactlyWhenTheirValueChanges) {
         {"the notch opens",
          [&] { model().expand(); },
          {"animation", "bodyHeight", "bodyWidth", "bottomRadius", "expanded", "hasTransient",
-          "usesOpenShape"},
+          "topRadius", "usesOpenShape"},
          shown,
          {},
          "Open"},

@@ -20,6 +20,7 @@ struct State {
 };
 
 // Each subsystem adds its states here.
+std::vector<State> notchStates();
 std::vector<State> weatherStates();
 
 } // namespace orlet::gallery

@@ -15,7 +15,7 @@ int main(int argc, char** argv) {
     QDir().mkpath(out);
 
     std::vector<orlet::gallery::State> states;
-    for (auto&& group : {orlet::gallery::weatherStates()}) {
+    for (auto&& group : {orlet::gallery::notchStates(), orlet::gallery::weatherStates()}) {
         states.insert(states.end(), group.begin(), group.end());
     }
 

@@ -76,6 +76,27 @@ QImage ViewHarness::grab() {
     return window_->grabWindow();
 }
 
+void ViewHarness::setBackground(const QColor& color) {
+    window_->setColor(color);
+}
+
+QQuickItem* ViewHarness::itemNamed(const QString& name) const {
+    std::vector<QQuickItem*> pending{root_};
+    while (!pending.empty()) {
+        QQuickItem* item = pending.back();
+        pending.pop_back();
+        if (item == nullptr) {
+            continue;
+        }
+        if (item->objectName() == name) {
+            return item;
+        }
+        const QList<QQuickItem*> children = item->childItems();
+        pending.insert(pending.end(), children.rbegin(), children.rend());
+    }
+    return nullptr;
+}
+
 void ViewHarness::click(const QQuickItem* item) {
     if (item == nullptr) {
         ADD_FAILURE() << "nothing to click";

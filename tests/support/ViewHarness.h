@@ -58,6 +58,8 @@ public:
     // Settles pending events without moving animation time.
     void settle();
     QImage grab();
+    // The window's colour behind the view: black, as on the notch, unless told.
+    void setBackground(const QColor& color);
     // A left click at the item's centre, through the window as a pointer would.
     void click(const QQuickItem* item);
 
@@ -70,6 +72,8 @@ public:
     QStringList visibleTexts() const;
     // Shown items that reach beyond the view's own bounds.
     std::vector<QQuickItem*> itemsOutside() const;
+    // The first item under the root (the root included) with that object name, delegates too.
+    QQuickItem* itemNamed(const QString& name) const;
     // The item's rectangle in the root's coordinates.
     QRectF rectOf(const QQuickItem* item) const;
 

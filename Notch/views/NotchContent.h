@@ -1,0 +1,68 @@
+#pragma once
+
+#include "Notch/NotchBackgroundStyle.h"
+#include "Platform/QmlNotch.h"
+
+#include <QColor>
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+#include <functional>
+
+namespace orlet {
+
+class NotchViewModel;
+
+// What every notch panel shows besides its own state: the look of the surface and the models
+// of the wings. The application builds one, keeps it current from its services and hands it to
+// each panel, so the notch's views never reach a service themselves.
+class NotchContent : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Built by the application")
+    // clang-format off
+    Q_PROPERTY(orlet::NotchBackgroundStyle::Surface surface READ surface NOTIFY lookChanged)
+    Q_PROPERTY(orlet::NotchBackgroundStyle::Edge edge READ edge NOTIFY lookChanged)
+    Q_PROPERTY(QColor surfaceTint READ surfaceTint NOTIFY lookChanged)
+    Q_PROPERTY(QColor musicTint READ musicTint NOTIFY musicTintChanged) ///< the playing artwork's tint; invalid without one or without a track
+    // clang-format on
+
+public:
+    struct Environment {
+        // Whether the panel of `model` is the one that opens windows for the notch.
+        std::function<bool(const NotchViewModel& model)> isPrimary;
+        std::function<void()> openSettings;
+    };
+
+    explicit NotchContent(Environment environment = {}, QObject* parent = nullptr);
+
+    NotchBackgroundStyle::Surface surface() const { return surface_; }
+    NotchBackgroundStyle::Edge edge() const { return edge_; }
+    QColor surfaceTint() const { return surfaceTint_; }
+    void setLook(NotchBackgroundStyle::Surface surface, NotchBackgroundStyle::Edge edge,
+                 const QColor& surfaceTint);
+    QColor musicTint() const { return musicTint_; }
+    void setMusicTint(const QColor& tint);
+
+    // The artwork's glow under the open notch while it shows the media tab of a playing track.
+    Q_INVOKABLE QColor glowTint(bool expanded, orlet::QmlNotch::Tab tab,
+                                const QColor& musicTint) const;
+
+    // The coordinator asked for the settings window: the primary display's panel opens it.
+    void requestSettings();
+    // Called by each panel when it hears settingsRequested().
+    void panelHeardSettingsRequest(const NotchViewModel& model);
+
+signals:
+    void lookChanged();
+    void musicTintChanged();
+    void settingsRequested();
+
+private:
+    Environment env_;
+    NotchBackgroundStyle::Surface surface_ = NotchBackgroundStyle::Surface::Black;
+    NotchBackgroundStyle::Edge edge_ = NotchBackgroundStyle::Edge::None;
+    QColor surfaceTint_ = QColor::fromRgbF(0.04f, 0.52f, 1.0f);
+    QColor musicTint_;
+};
+
+} // namespace orlet

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "App/SettingsNotchPreferences.h"
+#include "NoLoginItem.h"
+#include "Notch/NotchViewModel.h"
+#include "Notch/views/NotchContent.h"
+#include "Platform/DefaultsStore.h"
+#include "Platform/ManualClock.h"
+#include "Settings/AppSettings.h"
+#include "TemporaryDirectory.h"
+
+#include <QVariantMap>
+
+namespace orlet::test {
+
+// One notch model on a manual clock with real settings, and the content its view shows.
+struct NotchScene {
+    static inline const NotchGeometry laptop{{0, 0, 1440, 900}, {190, 24}, false};
+
+    explicit NotchScene(NotchGeometry geometry = laptop, NotchContent::Environment content = {})
+        : model(geometry, NotchViewModel::Environment{clock, preferences, {}, {}, {}}),
+          content(std::move(content)) {}
+
+    QVariantMap properties() {
+        return {{QStringLiteral("notch"), QVariant::fromValue(&model)},
+                {QStringLiteral("content"), QVariant::fromValue(&content)}};
+    }
+
+    TemporaryDirectory directory;
+    ManualClock clock;
+    NoLoginItem loginItem;
+    DefaultsStore store{QString::fromStdString((directory.path() / "defaults.json").string())};
+    AppSettings settings{store, loginItem};
+    SettingsNotchPreferences preferences{settings};
+    NotchViewModel model;
+    NotchContent content;
+};
+
+} // namespace orlet::test
