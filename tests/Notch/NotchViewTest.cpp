@@ -77,13 +77,17 @@ TEST_F(NotchViewTest, APopUpOfTheSameKindChangesInPlaceAndANewKindCrossFades) {
     EXPECT_DOUBLE_EQ(shown->opacity(), 1.0);
 
     scene_.model.show(TransientActivity::level(Level::brightness, 0.5, false));
-    view_.settle();
-    // The old pop-up leaves while the new one comes in.
+    view_.advance(96ms);
+    // Half way through the 0.18 s cross-fade the old pop-up leaves while the new one comes in.
     EXPECT_EQ(contentSlots()->keys(),
               (QStringList{QStringLiteral("transient-level-volume (leaving)"),
                            QStringLiteral("transient-level-brightness")}));
     QQuickItem* incoming = view_.itemNamed("slot-transient-level-brightness");
     ASSERT_NE(incoming, nullptr);
+    EXPECT_GT(shown->opacity(), 0.2);
+    EXPECT_LT(shown->opacity(), 0.8);
+    EXPECT_GT(incoming->opacity(), 0.2);
+    EXPECT_LT(incoming->opacity(), 0.8);
     settle();
     EXPECT_EQ(contentSlots()->keys(), QStringList{QStringLiteral("transient-level-brightness")});
     EXPECT_DOUBLE_EQ(incoming->opacity(), 1.0);

@@ -5,6 +5,7 @@
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QTest>
+#include <QVariantAnimation>
 #include <gtest/gtest.h>
 
 namespace orlet::test {
@@ -14,6 +15,15 @@ ManualAnimationDriver& ManualAnimationDriver::shared() {
     static ManualAnimationDriver* driver = [] {
         auto* created = new ManualAnimationDriver(QCoreApplication::instance());
         created->install();
+        // Qt's animation clock falls back to wall time whenever nothing animates, and then a
+        // new animation's first step spans all the steps taken meanwhile. One animation that
+        // never ends keeps the clock on the driver, so every animation sees the steps as taken.
+        auto* keepAlive = new QVariantAnimation(created);
+        keepAlive->setStartValue(0.0);
+        keepAlive->setEndValue(1.0);
+        keepAlive->setDuration(1000);
+        keepAlive->setLoopCount(-1);
+        keepAlive->start();
         return created;
     }();
     return *driver;

@@ -25,11 +25,6 @@ public:
         advance();
     }
     qint64 elapsed() const override { return elapsed_; }
-    // Qt counts animation time from each start of the driver, as its own timer does.
-    void start() override {
-        elapsed_ = 0;
-        QAnimationDriver::start();
-    }
 
 private:
     qint64 elapsed_ = 0;
