@@ -7,16 +7,14 @@
 #include "OrletKit/ShellHook.h"
 #include "OrletKit/Text.h"
 #include "OrletKit/helper/CommandLine.h"
+#include "OrletKit/helper/HookInput.h"
 #include "OrletKit/helper/ProcessRunner.h"
 #include "OrletKit/helper/SocketClient.h"
 
 #include <array>
-#include <cerrno>
 #include <charconv>
 #include <iostream>
 #include <nlohmann/json.hpp>
-#include <poll.h>
-#include <sstream>
 #include <unistd.h>
 
 namespace orlet {
@@ -52,7 +50,8 @@ struct SubcommandHelp {
 constexpr std::array helpTexts{
     SubcommandHelp{"agent-hook", R"(usage: orlet agent-hook <claude|codex|cursor|gemini>
 
-Reads the agent's hook event (a JSON object) on standard input and reports it to Orlet.
+Reads the agent's hook event (one JSON object of at most 4 MiB, arriving within 2 seconds)
+on standard input and reports it to Orlet.
 Prints the agent's expected reply ("{}" for Cursor and Gemini CLI, nothing otherwise) and
 always exits 0, so the agent is never blocked; problems go to standard error.
 )"},
@@ -234,8 +233,6 @@ int Helper::hook(const std::string& agentName, bool older) {
     }
     const std::optional<std::string> input = readHookInput();
     if (!input) {
-        complain("no hook input arrived within " + std::to_string(inputIdleBudget.count()) +
-                 " ms; nothing was reported");
         return 0;
     }
     const nlohmann::json payload = nlohmann::json::parse(*input, nullptr, false);
@@ -256,36 +253,28 @@ int Helper::hook(const std::string& agentName, bool older) {
 }
 
 std::optional<std::string> Helper::readHookInput() {
-    if (env_.inputDescriptor < 0) {
-        std::ostringstream input;
-        input << env_.in.rdbuf();
-        return input.str();
+    // Agents close the pipe after the payload; one that keeps it open, trickles bytes or never
+    // stops writing must not hang us or fill the memory.
+    HookInput::Result input = env_.inputDescriptor < 0
+                                  ? HookInput::read(env_.in)
+                                  : HookInput::read(env_.inputDescriptor, Deadline(inputBudget));
+    const std::string within = " within " + std::to_string(inputBudget.count()) + " ms";
+    switch (input.outcome) {
+    case HookInput::Outcome::complete:
+        return std::move(input.text);
+    case HookInput::Outcome::silent:
+        complain("no hook input arrived" + within + "; nothing was reported");
+        break;
+    case HookInput::Outcome::unfinished:
+        complain("the hook input did not end" + within + "; nothing was reported");
+        break;
+    case HookInput::Outcome::tooLarge:
+        complain("the hook input is larger than " +
+                 std::to_string(HookInput::maxBytes / (1024 * 1024)) +
+                 " MiB; nothing was reported");
+        break;
     }
-    // A terminal is no hook: nobody is going to type a payload.
-    if (::isatty(env_.inputDescriptor)) {
-        return std::string();
-    }
-    // Agents close the pipe after the payload; one that keeps it open must not hang us.
-    std::string input;
-    char buffer[65536];
-    for (;;) {
-        pollfd ready{env_.inputDescriptor, POLLIN, 0};
-        const int polled = ::poll(&ready, 1, static_cast<int>(inputIdleBudget.count()));
-        if (polled < 0 && errno == EINTR) {
-            continue;
-        }
-        if (polled <= 0) {
-            return std::nullopt;
-        }
-        const ssize_t count = ::read(env_.inputDescriptor, buffer, sizeof buffer);
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
-        if (count <= 0) {
-            return input;
-        }
-        input.append(buffer, static_cast<std::size_t>(count));
-    }
+    return std::nullopt;
 }
 
 int Helper::shellInit(std::span<const std::string> arguments) {

@@ -27,7 +27,8 @@ public:
 
     static constexpr std::chrono::milliseconds hookBudget{250};
     static constexpr std::chrono::milliseconds replyBudget{2000};
-    static constexpr std::chrono::milliseconds inputIdleBudget{2000};
+    // The whole payload must arrive within this, however the writer paces it.
+    static constexpr std::chrono::milliseconds inputBudget{2000};
 
     explicit Helper(Environment environment) : env_(environment) {}
 
@@ -51,7 +52,8 @@ private:
     int run(std::span<const std::string> arguments);
 
     int hook(const std::string& agentName, bool older);
-    // The hook payload; absent when the writer went quiet without closing the pipe.
+    // The hook payload; absent (the reason told on stderr) when it did not arrive whole in time
+    // or is too large.
     std::optional<std::string> readHookInput();
     // Sends lines on a fresh connection within the hook budget; reports a failure on stderr.
     bool sendQuietly(const std::string& lines);

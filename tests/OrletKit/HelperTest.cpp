@@ -6,13 +6,16 @@
 #include "TemporaryDirectory.h"
 #include "TestNames.h"
 
+#include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 
 namespace orlet {
@@ -164,6 +167,121 @@ TEST_F(HelperProcess, AHookWhoseInputNeverEndsGivesUp) {
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.out, "{}");
     EXPECT_NE(result.err.find("no hook input arrived"), std::string::npos) << result.err;
+}
+
+// What a careless or hostile writer does to the hook's standard input. It writes on a thread
+// of its own until the helper stops reading; its end of the pipe stays open until the helper
+// has exited.
+using Writer = std::function<void(int fd)>;
+
+bool writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+class HelperHookInput : public HelperProcess {
+protected:
+    ChildProcess::Result hook(const Writer& writer) const {
+        int ends[2];
+        if (::pipe2(ends, O_CLOEXEC) != 0) {
+            throw std::runtime_error("pipe failed");
+        }
+        std::thread writing(writer, ends[1]);
+        auto result = hook(ends[0]);
+        writing.join();
+        ::close(ends[1]);
+        return result;
+    }
+
+    ChildProcess::Result hook(int input) const {
+        return ChildProcess::run({ORLET_HELPER_PATH, "agent-hook", "cursor"},
+                                 {{"HOME", home_.string()}}, input, std::chrono::seconds(10));
+    }
+
+    static constexpr long boundedKilobytes = 64 * 1024;
+};
+
+const std::string cursorStop = R"({"hook_event_name":"stop","conversation_id":"c"})";
+
+struct HostileInputCase {
+    const char* sentence;
+    const char* file; ///< read from this file, or else from `writer`
+    Writer writer;
+    const char* errorContains;
+    std::chrono::milliseconds within;
+};
+
+class HelperHostileInput : public HelperHookInput,
+                           public testing::WithParamInterface<HostileInputCase> {};
+
+TEST_P(HelperHostileInput, EndsInTimeWithBoundedMemory) {
+    const HostileInputCase& c = GetParam();
+    const auto result =
+        c.file != nullptr ? hook(::open(c.file, O_RDONLY | O_CLOEXEC)) : hook(c.writer);
+    EXPECT_EQ(result.signal, 0) << "still running after " << result.elapsed.count() << " ms";
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.out, "{}") << "the agent still gets its reply";
+    EXPECT_NE(result.err.find(c.errorContains), std::string::npos) << result.err;
+    EXPECT_LT(result.elapsed, c.within);
+    EXPECT_LT(result.peakResidentKilobytes, boundedKilobytes);
+    RecordProperty("elapsed_ms", std::to_string(result.elapsed.count()));
+    RecordProperty("peak_rss_kb", std::to_string(result.peakResidentKilobytes));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HelperHostileInput,
+    testing::Values(
+        HostileInputCase{
+            "endless zeros", "/dev/zero", {}, "not a JSON object", std::chrono::milliseconds(1000)},
+        HostileInputCase{"200 MB of opening brackets", nullptr,
+                         [](int fd) {
+                             const std::string brackets(1 << 20, '[');
+                             for (int i = 0; i < 200 && writeAll(fd, brackets); ++i) {
+                             }
+                         },
+                         "larger than 4 MiB", std::chrono::milliseconds(1000)},
+        HostileInputCase{"one byte a second", nullptr,
+                         [](int fd) {
+                             for (char byte : cursorStop.substr(0, 8)) {
+                                 if (!writeAll(fd, std::string_view(&byte, 1))) {
+                                     return;
+                                 }
+                                 std::this_thread::sleep_for(std::chrono::seconds(1));
+                             }
+                         },
+                         "did not end within 2000 ms", std::chrono::milliseconds(3000)}),
+    test::SentenceName());
+
+TEST_F(HelperHookInput, APayloadFollowedByAnOpenPipeIsReportedAtOnce) {
+    FakeOrlet orlet(socketPath());
+    const auto result = hook([](int fd) { writeAll(fd, cursorStop + "\n"); });
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.out, "{}");
+    EXPECT_EQ(result.err, "");
+    EXPECT_LT(result.elapsed, std::chrono::milliseconds(1000));
+    const auto received = orlet.settle();
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_NE(received[0].find(R"("type":"activity.end")"), std::string::npos) << received[0];
+}
+
+TEST_F(HelperHookInput, APayloadOfExactlyTheLimitIsReported) {
+    FakeOrlet orlet(socketPath());
+    const std::size_t limit = 4 * 1024 * 1024;
+    std::string payload = cursorStop;
+    payload.insert(1, R"("padding":")" + std::string(limit - payload.size() - 13, 'x') + R"(",)");
+    ASSERT_EQ(payload.size(), limit);
+    const auto result = hook([&](int fd) { writeAll(fd, payload); });
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(orlet.settle().size(), 1u);
 }
 
 TEST_F(HelperProcess, AgentHookGivesUpOnAnApplicationThatNeverAccepts) {
