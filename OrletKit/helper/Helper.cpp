@@ -96,8 +96,10 @@ Exits 1 when Orlet is not running or does not answer.
 )"},
     SubcommandHelp{"run", R"(usage: orlet run [--title T] -- COMMAND…
 
-Runs COMMAND with your terminal as it is (input, output, signals and exit status pass
-through) and shows it in the notch while it runs, then how it ended and how long it took.
+Runs COMMAND with your terminal as it is (input, output and exit status pass through) and
+shows it in the notch while it runs, then how it ended and how long it took. TERM, HUP, INT,
+QUIT, USR1, USR2 and ALRM sent to this helper are passed on to COMMAND; ^C and ^\ at the
+terminal reach COMMAND directly, once.
 The command runs whether or not Orlet is running. T defaults to the command line.
 )"},
 };

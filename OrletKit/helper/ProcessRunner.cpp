@@ -16,15 +16,29 @@ namespace {
 
 std::atomic<pid_t> child{0};
 
-// Signals sent to the helper alone (kill, a service manager, a closed terminal) reach the
-// command too; the terminal already sends ^C and ^\ to both, so those are only ignored here.
+// Signals sent to the helper (kill, a service manager, a closed terminal) reach the command too.
 constexpr int forwarded[] = {SIGTERM, SIGHUP, SIGUSR1, SIGUSR2, SIGALRM};
-constexpr int ignored[] = {SIGINT, SIGQUIT};
+// The same for these, except when they went to the whole process group, which the command is
+// part of: it has them already.
+constexpr int forwardedUnlessGroupWide[] = {SIGINT, SIGQUIT};
 
 void forward(int signal) {
     if (const pid_t pid = child.load(); pid > 0) {
         ::kill(pid, signal);
     }
+}
+
+// ^C and ^\ at the terminal come from the kernel (SI_KERNEL) to the terminal's foreground
+// group. A sender inside our own group (the command, or anything it started) that reaches us
+// has usually signalled the group, as `kill -INT 0` does. Anyone else meant the helper alone.
+void forwardUnlessGroupWide(int signal, siginfo_t* info, void*) {
+    if (info->si_code == SI_KERNEL) {
+        return;
+    }
+    if (info->si_code == SI_USER && info->si_pid > 0 && ::getpgid(info->si_pid) == ::getpgrp()) {
+        return;
+    }
+    forward(signal);
 }
 
 bool isIgnored(const struct sigaction& action) {
@@ -87,14 +101,24 @@ ProcessRunner::Outcome ProcessRunner::run(const std::vector<std::string>& comman
         action.sa_flags = SA_RESTART;
         ::sigaction(signal, &action, nullptr);
     }
-    for (int signal : ignored) {
-        std::signal(signal, SIG_IGN);
+    for (int signal : forwardedUnlessGroupWide) {
+        if (inheritedIgnore(signal)) {
+            continue;
+        }
+        struct sigaction action {};
+        action.sa_sigaction = forwardUnlessGroupWide;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART | SA_SIGINFO;
+        ::sigaction(signal, &action, nullptr);
     }
 
     // A signal that arrives while the child is being created waits until its pid is known.
     sigset_t blocked;
     sigemptyset(&blocked);
     for (int signal : forwarded) {
+        sigaddset(&blocked, signal);
+    }
+    for (int signal : forwardedUnlessGroupWide) {
         sigaddset(&blocked, signal);
     }
     sigset_t mask;
