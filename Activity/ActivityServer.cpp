@@ -2,6 +2,7 @@
 
 #include "Activity/ClientIdentifier.h"
 #include "Platform/Log.h"
+#include "Platform/PrivateFolder.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -26,43 +27,6 @@ namespace {
 
 std::system_error posixError(int code, const char* what) {
     return std::system_error(code, std::system_category(), what);
-}
-
-std::filesystem::filesystem_error directoryError(int code, const char* what,
-                                                 const std::filesystem::path& directory) {
-    return std::filesystem::filesystem_error(what, directory,
-                                             std::error_code(code, std::system_category()));
-}
-
-// The socket's folder is the real fence around the socket: only this user may enter it. A
-// folder someone else owns could have its socket swapped under us, so it is refused.
-void prepareDirectory(const std::filesystem::path& directory) {
-    if (directory.empty()) {
-        return;
-    }
-    if (directory.has_parent_path()) {
-        std::filesystem::create_directories(directory.parent_path());
-    }
-    // Created with its final mode, so it is never open to others, not even for a moment.
-    if (::mkdir(directory.c_str(), 0700) != 0 && errno != EEXIST) {
-        throw directoryError(errno, "cannot create the socket's folder", directory);
-    }
-    const int folder = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0) {
-        throw directoryError(errno, "cannot open the socket's folder", directory);
-    }
-    struct stat status {};
-    int error = ::fstat(folder, &status) == 0 ? 0 : errno;
-    if (error == 0 && status.st_uid != ::geteuid()) {
-        error = EPERM;
-    } else if (error == 0 && (status.st_mode & 077) != 0 && ::fchmod(folder, 0700) != 0) {
-        error = errno;
-    }
-    ::close(folder);
-    if (error != 0) {
-        throw directoryError(error, "the socket's folder must belong to this user alone",
-                             directory);
-    }
 }
 
 } // namespace
@@ -187,7 +151,9 @@ template <typename Task> void ActivityServer::post(Task task) {
 }
 
 void ActivityServer::listen() {
-    prepareDirectory(std::filesystem::path(path_).parent_path());
+    // A folder someone else owns could have its socket swapped under us.
+    PrivateFolder::prepare(std::filesystem::path(path_).parent_path(),
+                           PrivateFolder::Loose::tighten);
     ::unlink(path_.c_str());
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0) {
