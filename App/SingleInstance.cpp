@@ -1,10 +1,12 @@
 #include "App/SingleInstance.h"
 
+#include "OrletKit/OrletAPI.h"
 #include "Platform/Log.h"
+#include "Platform/PrivateFolder.h"
 
-#include <QDir>
+#include <QFile>
 #include <QLocalSocket>
-#include <QStandardPaths>
+#include <filesystem>
 
 namespace orlet {
 
@@ -12,14 +14,32 @@ SingleInstance::SingleInstance(QString socketPath, QObject* parent)
     : QObject(parent), path_(std::move(socketPath)) {}
 
 QString SingleInstance::defaultSocketPath() {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty()) {
-        folder = QDir::tempPath();
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (runtime.startsWith(QLatin1Char('/'))) {
+        return runtime + QStringLiteral("/orlet-instance");
     }
-    return folder + QStringLiteral("/orlet-instance");
+    // A shared temporary folder would let another user take the name first and receive our
+    // URLs; the folder of the activity socket is ours alone.
+    const std::filesystem::path folder =
+        std::filesystem::path(OrletAPI::socketPath()).parent_path();
+    return QFile::decodeName(QByteArray::fromStdString((folder / "orlet-instance").string()));
+}
+
+bool SingleInstance::folderIsPrivate(const char* doing) const {
+    const std::filesystem::path socket(QFile::encodeName(path_).toStdString());
+    try {
+        PrivateFolder::prepare(socket.parent_path(), PrivateFolder::Loose::refuse);
+        return true;
+    } catch (const std::filesystem::filesystem_error& error) {
+        qCWarning(logApp()) << "Cannot" << doing << "at" << path_ << "because" << error.what();
+        return false;
+    }
 }
 
 bool SingleInstance::handOff(const QStringList& urls) {
+    if (!folderIsPrivate("hand over to a running Orlet")) {
+        return false;
+    }
     QLocalSocket socket;
     socket.connectToServer(path_);
     if (!socket.waitForConnected(500)) {
@@ -38,6 +58,9 @@ bool SingleInstance::handOff(const QStringList& urls) {
 }
 
 bool SingleInstance::listen() {
+    if (!folderIsPrivate("listen for other starts")) {
+        return false;
+    }
     server_ = std::make_unique<QLocalServer>();
     server_->setSocketOptions(QLocalServer::UserAccessOption);
     // Nobody answered handOff: a socket left here belongs to a program that is gone.
@@ -49,8 +72,21 @@ bool SingleInstance::listen() {
     }
     connect(server_.get(), &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* socket = server_->nextPendingConnection()) {
+            // Qt stops reading once the buffer is full, so a writer that never stops costs
+            // no more than this before it is dropped.
+            socket->setReadBufferSize(maxHandOffBytes + 1);
             connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+            connect(socket, &QLocalSocket::readyRead, socket, [this, socket] {
+                if (socket->bytesAvailable() > maxHandOffBytes) {
+                    qCWarning(logApp()) << "Dropped a start that handed over more than"
+                                        << maxHandOffBytes << "bytes of URLs at" << path_;
+                    socket->abort();
+                }
+            });
             connect(socket, &QLocalSocket::readChannelFinished, socket, [this, socket] {
+                if (socket->bytesAvailable() > maxHandOffBytes) {
+                    return;
+                }
                 QStringList urls;
                 const QList<QByteArray> lines = socket->readAll().split('\n');
                 for (const QByteArray& line : lines) {

@@ -14,9 +14,13 @@ class SingleInstance : public QObject {
     Q_OBJECT
 
 public:
+    // The most a second start may hand over: its URLs, one per line.
+    static constexpr qint64 maxHandOffBytes = 64 * 1024;
+
     explicit SingleInstance(QString socketPath, QObject* parent = nullptr);
 
-    // The socket in the user's runtime folder.
+    // The socket in the user's runtime folder; without one, in Orlet's own folder in the home
+    // directory, never in a folder that others share.
     static QString defaultSocketPath();
 
     // True when another instance runs: it was given `urls` (possibly none).
@@ -27,6 +31,9 @@ public:
     std::function<void(const QStringList&)> onURLs;
 
 private:
+    // The socket's folder belongs to this user alone; otherwise says why on the log.
+    bool folderIsPrivate(const char* doing) const;
+
     QString path_;
     std::unique_ptr<QLocalServer> server_;
 };
