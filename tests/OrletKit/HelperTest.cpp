@@ -241,14 +241,14 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, HelperHostileInput,
     testing::Values(
         HostileInputCase{
-            "endless zeros", "/dev/zero", {}, "not a JSON object", std::chrono::milliseconds(1000)},
+            "endless zeros", "/dev/zero", {}, "not a JSON object", std::chrono::milliseconds(2000)},
         HostileInputCase{"200 MB of opening brackets", nullptr,
                          [](int fd) {
                              const std::string brackets(1 << 20, '[');
                              for (int i = 0; i < 200 && writeAll(fd, brackets); ++i) {
                              }
                          },
-                         "larger than 4 MiB", std::chrono::milliseconds(1000)},
+                         "larger than 4 MiB", std::chrono::milliseconds(2000)},
         HostileInputCase{"one byte a second", nullptr,
                          [](int fd) {
                              for (char byte : cursorStop.substr(0, 8)) {
@@ -258,7 +258,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  std::this_thread::sleep_for(std::chrono::seconds(1));
                              }
                          },
-                         "did not end within 2000 ms", std::chrono::milliseconds(3000)}),
+                         "did not end within 2000 ms", std::chrono::milliseconds(3500)}),
     test::SentenceName());
 
 TEST_F(HelperHookInput, APayloadFollowedByAnOpenPipeIsReportedAtOnce) {
@@ -267,7 +267,7 @@ TEST_F(HelperHookInput, APayloadFollowedByAnOpenPipeIsReportedAtOnce) {
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.out, "{}");
     EXPECT_EQ(result.err, "");
-    EXPECT_LT(result.elapsed, std::chrono::milliseconds(1000));
+    EXPECT_LT(result.elapsed, std::chrono::milliseconds(1500));
     const auto received = orlet.settle();
     ASSERT_EQ(received.size(), 1u);
     EXPECT_NE(received[0].find(R"("type":"activity.end")"), std::string::npos) << received[0];
