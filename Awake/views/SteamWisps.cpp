@@ -1,0 +1,84 @@
+#include "Awake/views/SteamWisps.h"
+
+#include <QEasingCurve>
+#include <QPainter>
+#include <cmath>
+
+namespace orlet {
+namespace {
+
+// The system's ease-out timing curve.
+const QEasingCurve& easeOut() {
+    static const QEasingCurve curve = [] {
+        QEasingCurve c(QEasingCurve::BezierSpline);
+        c.addCubicBezierSegment(QPointF(0, 0), QPointF(0.58, 1), QPointF(1, 1));
+        return c;
+    }();
+    return curve;
+}
+
+// Of the eased rise, the share spent fading in; the rest fades out.
+constexpr double fadeIn = 0.4;
+
+} // namespace
+
+SteamWisps::SteamWisps(QQuickItem* parent) : AnimatedPaintedItem(parent) {
+    setAntialiasing(true);
+}
+
+void SteamWisps::setColor(const QColor& color) {
+    if (color != color_) {
+        color_ = color;
+        update();
+        emit colorChanged();
+    }
+}
+
+qreal SteamWisps::centerX(int index, qreal width) {
+    return width / 2 + (index - (count - 1) / 2.0) * spacing;
+}
+
+SteamWisps::Pose SteamWisps::pose(int index, double seconds) {
+    const double local = seconds - stagger * index;
+    if (local < 0) {
+        return {};
+    }
+    // One eased clock drives the rise and the fade together, as one group animation.
+    const double eased = easeOut().valueForProgress(std::fmod(local, duration) / duration);
+    const double opacity =
+        eased < fadeIn ? peakOpacity * eased / fadeIn : peakOpacity * (1 - eased) / (1 - fadeIn);
+    return {riseHeight * eased, opacity};
+}
+
+QPainterPath SteamWisps::curve() {
+    QPainterPath path(QPointF(curveWidth / 2, curveHeight));
+    path.cubicTo(QPointF(curveWidth * 1.1, curveHeight * 0.7),
+                 QPointF(-curveWidth * 0.1, curveHeight * 0.3), QPointF(curveWidth / 2, 0));
+    return path;
+}
+
+void SteamWisps::paint(QPainter* painter) {
+    if (!isRunning()) {
+        return;
+    }
+    painter->setRenderHint(QPainter::Antialiasing);
+    QPen pen(color_, lineWidth);
+    pen.setCapStyle(Qt::RoundCap);
+    painter->setPen(pen);
+    painter->setBrush(Qt::NoBrush);
+    const QPainterPath wisp = curve();
+    for (int i = 0; i < count; ++i) {
+        const Pose p = pose(i, elapsed());
+        if (p.opacity <= 0) {
+            continue;
+        }
+        painter->setOpacity(p.opacity);
+        painter->save();
+        painter->translate(centerX(i, width()) - curveWidth / 2,
+                           baseline - curveHeight / 2 - p.rise);
+        painter->drawPath(wisp);
+        painter->restore();
+    }
+}
+
+} // namespace orlet

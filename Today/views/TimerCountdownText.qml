@@ -1,0 +1,12 @@
+import QtQuick
+import Orlet.Style
+import Orlet.Today
+
+// The timer wing on the right: the time left, ticking while the timer runs.
+CountdownLayerView {
+    required property TimerWingModel model
+
+    implicitHeight: 16
+    countdown: model.countdown
+    color: Colors.warn
+}
