@@ -22,5 +22,9 @@ struct State {
 // Each subsystem adds its states here.
 std::vector<State> notchStates();
 std::vector<State> weatherStates();
+std::vector<State> mediaStates();
+std::vector<State> awakeStates();
+std::vector<State> timerStates();
+std::vector<State> cpuStates();
 
 } // namespace orlet::gallery
