@@ -20,6 +20,9 @@ const QEasingCurve& easeOut() {
 // Of the eased rise, the share spent fading in; the rest fades out.
 constexpr double fadeIn = 0.4;
 
+// A wisp sprite's margin around the curve: half the line and a pixel of antialiasing.
+constexpr qreal margin = SteamWisps::lineWidth / 2 + 1;
+
 } // namespace
 
 SteamWisps::SteamWisps(QQuickItem* parent) : AnimatedPaintedItem(parent) {
@@ -29,6 +32,7 @@ SteamWisps::SteamWisps(QQuickItem* parent) : AnimatedPaintedItem(parent) {
 void SteamWisps::setColor(const QColor& color) {
     if (color != color_) {
         color_ = color;
+        sprite_ = QImage();
         update();
         emit colorChanged();
     }
@@ -57,27 +61,39 @@ QPainterPath SteamWisps::curve() {
     return path;
 }
 
+const QImage& SteamWisps::sprite(qreal devicePixelRatio) {
+    if (!sprite_.isNull() && sprite_.devicePixelRatio() == devicePixelRatio) {
+        return sprite_;
+    }
+    const QSizeF size(curveWidth + 2 * margin, curveHeight + 2 * margin);
+    sprite_ = QImage((size * devicePixelRatio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    sprite_.setDevicePixelRatio(devicePixelRatio);
+    sprite_.fill(Qt::transparent);
+    QPainter painter(&sprite_);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPen pen(color_, lineWidth);
+    pen.setCapStyle(Qt::RoundCap);
+    painter.setPen(pen);
+    painter.translate(margin, margin);
+    painter.drawPath(curve());
+    return sprite_;
+}
+
 void SteamWisps::paint(QPainter* painter) {
     if (!isRunning()) {
         return;
     }
-    painter->setRenderHint(QPainter::Antialiasing);
-    QPen pen(color_, lineWidth);
-    pen.setCapStyle(Qt::RoundCap);
-    painter->setPen(pen);
-    painter->setBrush(Qt::NoBrush);
-    const QPainterPath wisp = curve();
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    const QImage& wisp = sprite(painter->device()->devicePixelRatioF());
     for (int i = 0; i < count; ++i) {
         const Pose p = pose(i, elapsed());
         if (p.opacity <= 0) {
             continue;
         }
         painter->setOpacity(p.opacity);
-        painter->save();
-        painter->translate(centerX(i, width()) - curveWidth / 2,
-                           baseline - curveHeight / 2 - p.rise);
-        painter->drawPath(wisp);
-        painter->restore();
+        painter->drawImage(QPointF(centerX(i, width()) - curveWidth / 2 - margin,
+                                   baseline - curveHeight / 2 - p.rise - margin),
+                           wisp);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "Style/views/AnimatedPaintedItem.h"
 
 #include <QColor>
+#include <QImage>
 #include <QPainterPath>
 #include <QtQml/qqmlregistration.h>
 
@@ -52,7 +53,11 @@ signals:
     void colorChanged();
 
 private:
+    // One wisp drawn once per colour and pixel density: each frame only places it.
+    const QImage& sprite(qreal devicePixelRatio);
+
     QColor color_ = Qt::white;
+    QImage sprite_;
 };
 
 } // namespace orlet

@@ -7,6 +7,8 @@ CountdownLayerView {
     required property TimerWingModel model
 
     implicitHeight: 16
+    Accessible.role: Accessible.StaticText
+    Accessible.name: text
     countdown: model.countdown
     color: Colors.warn
 }
