@@ -51,6 +51,7 @@ void RoundedImage::componentComplete() {
 void RoundedImage::load() {
     const bool wasLoaded = isLoaded();
     image_ = source_.isEmpty() ? QImage() : read();
+    scaled_ = QImage();
     update();
     if (wasLoaded != isLoaded()) {
         emit loadedChanged();
@@ -83,12 +84,21 @@ void RoundedImage::paint(QPainter* painter) {
     if (image_.isNull()) {
         return;
     }
-    painter->setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
     const QRectF frame = boundingRect();
+    // Scaled down in one smooth step: a cover of hundreds of pixels drawn straight into a
+    // small square would alias.
+    const qreal ratio = painter->device()->devicePixelRatioF();
+    const QSize pixels = (frame.size() * ratio).toSize();
+    if (scaled_.size() != pixels) {
+        scaled_ = image_.copy(cropFor(image_.size(), frame.size()).toRect())
+                      .scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        scaled_.setDevicePixelRatio(ratio);
+    }
+    painter->setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
     QPainterPath corners;
     corners.addRoundedRect(frame, radius_, radius_);
     painter->setClipPath(corners);
-    painter->drawImage(frame, image_, cropFor(image_.size(), frame.size()));
+    painter->drawImage(frame.topLeft(), scaled_);
 }
 
 } // namespace orlet

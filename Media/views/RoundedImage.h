@@ -48,6 +48,8 @@ private:
     QUrl source_;
     qreal radius_ = 0;
     QImage image_;
+    // The picture cropped and scaled to the item's pixels, made again when either changes.
+    QImage scaled_;
 };
 
 } // namespace orlet
