@@ -343,6 +343,42 @@ bool Image::isBlack(int x, int y) const {
     return rgb_[at] <= dark && rgb_[at + 1] <= dark && rgb_[at + 2] <= dark;
 }
 
+int Image::pixelsInside(const PixelRect& area,
+                        const std::function<bool(int r, int g, int b)>& test) const {
+    int count = 0;
+    for (int y = std::max(0, area.y); y < std::min(height_, area.y + area.height); ++y) {
+        for (int x = std::max(0, area.x); x < std::min(width_, area.x + area.width); ++x) {
+            const std::size_t at = (static_cast<std::size_t>(y) * width_ + x) * 3;
+            count += test(rgb_[at], rgb_[at + 1], rgb_[at + 2]) ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+PixelRect Image::differenceFrom(const Image& other, int* count) const {
+    int left = width_, top = height_, right = -1, bottom = -1, differing = 0;
+    for (int y = 0; y < std::min(height_, other.height_); ++y) {
+        for (int x = 0; x < std::min(width_, other.width_); ++x) {
+            const std::size_t at = (static_cast<std::size_t>(y) * width_ + x) * 3;
+            const std::size_t there = (static_cast<std::size_t>(y) * other.width_ + x) * 3;
+            if (std::equal(rgb_.begin() + static_cast<std::ptrdiff_t>(at),
+                           rgb_.begin() + static_cast<std::ptrdiff_t>(at + 3),
+                           other.rgb_.begin() + static_cast<std::ptrdiff_t>(there))) {
+                continue;
+            }
+            ++differing;
+            left = std::min(left, x);
+            top = std::min(top, y);
+            right = std::max(right, x);
+            bottom = std::max(bottom, y);
+        }
+    }
+    if (count != nullptr) {
+        *count = differing;
+    }
+    return right < 0 ? PixelRect{} : PixelRect{left, top, right - left + 1, bottom - top + 1};
+}
+
 std::vector<Run> Image::blackRuns(int row) const {
     std::vector<Run> runs;
     for (int x = 0; x < width_; ++x) {

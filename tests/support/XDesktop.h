@@ -122,6 +122,11 @@ public:
     // Black pixels outside `allowed`.
     int blackPixelsOutside(const PixelRect& allowed) const;
     int blackPixelsInside(const PixelRect& area) const;
+    // Pixels inside `area` whose red, green and blue pass `test`.
+    int pixelsInside(const PixelRect& area,
+                     const std::function<bool(int r, int g, int b)>& test) const;
+    // Pixels that differ from `other`'s, and the rectangle around them (empty when none).
+    PixelRect differenceFrom(const Image& other, int* count = nullptr) const;
 
 private:
     int width_ = 0;
