@@ -11,6 +11,7 @@
 #include "Awake/KeepAwake.h"
 #include "Awake/PidfdProcessWatcher.h"
 #include "Awake/RunningApplications.h"
+#include "Awake/views/AwakeWingModel.h"
 #include "HUD/LinuxHUD.h"
 #include "Media/LRCLib.h"
 #include "Media/LyricsService.h"
@@ -18,6 +19,7 @@
 #include "Media/NowPlayingService.h"
 #include "Media/QtHelperLauncher.h"
 #include "Media/ThreadPoolTasks.h"
+#include "Media/views/NowPlayingWingModel.h"
 #include "Notch/NotchCoordinator.h"
 #include "Notch/QtScreenSource.h"
 #include "Notch/X11Display.h"
@@ -42,11 +44,13 @@
 #include "System/SamplerHub.h"
 #include "System/SessionActivityWatcher.h"
 #include "System/SystemMonitor.h"
+#include "System/views/CpuWingModel.h"
 #include "Today/CalendarService.h"
 #include "Today/FocusTimer.h"
 #include "Today/ICalCalendarStore.h"
 #include "Today/ThemeSound.h"
 #include "Today/WakeWatcher.h"
+#include "Today/views/TimerWingModel.h"
 #include "Weather/QtLocationSource.h"
 #include "Weather/WeatherAPI.h"
 #include "Weather/WeatherService.h"
@@ -223,17 +227,24 @@ Services::Services(QObject* parent) : QObject(parent) {
             qCInfo(logApp()) << "No welcome window to show yet";
         },
     });
-    notchContent_ = std::make_unique<NotchContent>(NotchContent::Environment{
-        [this](const NotchViewModel& model) {
-            NotchWindowController* primary =
-                coordinator_ ? coordinator_->primaryController() : nullptr;
-            return primary != nullptr && &primary->model() == &model;
+    nowPlayingWing_ = std::make_unique<NowPlayingWingModel>(*nowPlaying_, *lyrics_);
+    timerWing_ = std::make_unique<TimerWingModel>(*focusTimer_, clock);
+    cpuWing_ = std::make_unique<CpuWingModel>(*systemMonitor_);
+    awakeWing_ = std::make_unique<AwakeWingModel>(*keepAwake_, clock);
+    notchContent_ = std::make_unique<NotchContent>(
+        NotchContent::Environment{
+            [this](const NotchViewModel& model) {
+                NotchWindowController* primary =
+                    coordinator_ ? coordinator_->primaryController() : nullptr;
+                return primary != nullptr && &primary->model() == &model;
+            },
+            [] {
+                // The settings window arrives with the application's windows.
+                qCInfo(logApp()) << "Settings requested: no settings window to open yet";
+            },
         },
-        [] {
-            // The settings window arrives with the application's windows.
-            qCInfo(logApp()) << "Settings requested: no settings window to open yet";
-        },
-    });
+        NotchContent::Wings{nowPlayingWing_.get(), timerWing_.get(), cpuWing_.get(),
+                            awakeWing_.get()});
     wireNotchContent();
     coordinator_ = std::make_unique<NotchCoordinator>(NotchCoordinator::Environment{
         clock,

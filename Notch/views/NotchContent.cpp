@@ -2,8 +2,8 @@
 
 namespace orlet {
 
-NotchContent::NotchContent(Environment environment, QObject* parent)
-    : QObject(parent), env_(std::move(environment)) {}
+NotchContent::NotchContent(Environment environment, Wings wings, QObject* parent)
+    : QObject(parent), env_(std::move(environment)), wings_(wings) {}
 
 void NotchContent::setLook(NotchBackgroundStyle::Surface surface, NotchBackgroundStyle::Edge edge,
                            const QColor& surfaceTint) {

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "Awake/views/AwakeWingModel.h"
+#include "Media/views/NowPlayingWingModel.h"
 #include "Notch/NotchBackgroundStyle.h"
 #include "Platform/QmlNotch.h"
+#include "System/views/CpuWingModel.h"
+#include "Today/views/TimerWingModel.h"
 
 #include <QColor>
 #include <QObject>
@@ -24,6 +28,10 @@ class NotchContent : public QObject {
     Q_PROPERTY(orlet::NotchBackgroundStyle::Edge edge READ edge NOTIFY lookChanged)
     Q_PROPERTY(QColor surfaceTint READ surfaceTint NOTIFY lookChanged)
     Q_PROPERTY(QColor musicTint READ musicTint NOTIFY musicTintChanged) ///< the playing artwork's tint; invalid without one or without a track
+    Q_PROPERTY(orlet::NowPlayingWingModel* nowPlaying READ nowPlaying CONSTANT) ///< null without the service, as are the other wings
+    Q_PROPERTY(orlet::TimerWingModel* timer READ timer CONSTANT)
+    Q_PROPERTY(orlet::CpuWingModel* cpu READ cpu CONSTANT)
+    Q_PROPERTY(orlet::AwakeWingModel* awake READ awake CONSTANT)
     // clang-format on
 
 public:
@@ -33,7 +41,22 @@ public:
         std::function<void()> openSettings;
     };
 
-    explicit NotchContent(Environment environment = {}, QObject* parent = nullptr);
+    // The models of the wings; the application's, outliving this object.
+    struct Wings {
+        NowPlayingWingModel* nowPlaying = nullptr;
+        TimerWingModel* timer = nullptr;
+        CpuWingModel* cpu = nullptr;
+        AwakeWingModel* awake = nullptr;
+    };
+
+    explicit NotchContent(Environment environment = {}, QObject* parent = nullptr)
+        : NotchContent(std::move(environment), Wings{}, parent) {}
+    NotchContent(Environment environment, Wings wings, QObject* parent = nullptr);
+
+    NowPlayingWingModel* nowPlaying() const { return wings_.nowPlaying; }
+    TimerWingModel* timer() const { return wings_.timer; }
+    CpuWingModel* cpu() const { return wings_.cpu; }
+    AwakeWingModel* awake() const { return wings_.awake; }
 
     NotchBackgroundStyle::Surface surface() const { return surface_; }
     NotchBackgroundStyle::Edge edge() const { return edge_; }
@@ -59,6 +82,7 @@ signals:
 
 private:
     Environment env_;
+    Wings wings_;
     NotchBackgroundStyle::Surface surface_ = NotchBackgroundStyle::Surface::Black;
     NotchBackgroundStyle::Edge edge_ = NotchBackgroundStyle::Edge::None;
     QColor surfaceTint_ = QColor::fromRgbF(0.04f, 0.52f, 1.0f);

@@ -4,7 +4,10 @@
 
 namespace orlet {
 
-NotchContentSlots::NotchContentSlots(QObject* parent) : QAbstractListModel(parent) {}
+NotchContentSlots::NotchContentSlots(NotchViewModel* notch, QObject* parent)
+    : QAbstractListModel(parent) {
+    setNotch(notch);
+}
 
 NotchContentSlots::~NotchContentSlots() = default;
 
@@ -26,7 +29,6 @@ void NotchContentSlots::setNotch(NotchViewModel* notch) {
         connect(notch_->transientModel(), &TransientViewModel::changed, this,
                 &NotchContentSlots::refresh);
     }
-    emit notchChanged();
     refresh();
 }
 

@@ -18,7 +18,7 @@ namespace orlet {
 class NotchContentSlots : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(orlet::NotchViewModel* notch READ notch WRITE setNotch NOTIFY notchChanged REQUIRED)
+    QML_UNCREATABLE("Made with the notch's view")
 
 public:
     enum class Kind { Expanded, Transient, Live };
@@ -39,7 +39,7 @@ public:
     static constexpr int expandedFadeOutMs = 120;
     static constexpr int expandedEnterDelayMs = 80;
 
-    explicit NotchContentSlots(QObject* parent = nullptr);
+    explicit NotchContentSlots(NotchViewModel* notch = nullptr, QObject* parent = nullptr);
     ~NotchContentSlots() override;
 
     NotchViewModel* notch() const { return notch_; }
@@ -56,9 +56,6 @@ public:
     Q_INVOKABLE void faded(const QString& key);
 
     QStringList keys() const;
-
-signals:
-    void notchChanged();
 
 private:
     struct Slot {

@@ -5,6 +5,7 @@
 #include "Notch/ScreenCoordinates.h"
 #include "Notch/X11Display.h"
 #include "Notch/views/NotchContent.h"
+#include "Notch/views/NotchContentSlots.h"
 #include "Platform/Log.h"
 
 #include <QGuiApplication>
@@ -39,7 +40,9 @@ NotchPanel::NotchPanel(NotchViewModel& model, X11Display* x11, QQmlEngine& engin
     setResizeMode(QQuickView::SizeRootObjectToView);
     setTitle(QStringLiteral("Orlet"));
     setInitialProperties({{QStringLiteral("notch"), QVariant::fromValue(&model_)},
-                          {QStringLiteral("content"), QVariant::fromValue(content_.data())}});
+                          {QStringLiteral("content"), QVariant::fromValue(content_.data())},
+                          {QStringLiteral("contentSlots"),
+                           QVariant::fromValue(new NotchContentSlots(&model_, this))}});
     // Every panel hears a request for the settings; only the primary display's acts on it.
     connect(content_, &NotchContent::settingsRequested, this,
             [this] { content_->panelHeardSettingsRequest(model_); });

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Orlet.Notch
 import Orlet.Style
@@ -8,6 +10,8 @@ Item {
     id: root
     required property NotchViewModel notch
     required property NotchContent content
+    // What the body shows, as slots that fade in and out: made for this view from `notch`.
+    required property NotchContentSlots contentSlots
 
     // The drawn size of the body, ears excluded, following the model on its spring.
     Item {
@@ -72,7 +76,6 @@ Item {
         MouseArea {
             anchors.fill: parent
             containmentMask: background.hitShape
-            acceptedButtons: Qt.LeftButton
             onClicked: root.notch.expand()
             Accessible.role: Accessible.Button
             Accessible.name: qsTr("Notch")
@@ -97,10 +100,7 @@ Item {
             height: parent.height
 
             Repeater {
-                model: NotchContentSlots {
-                    id: slots
-                    notch: root.notch
-                }
+                model: root.contentSlots
 
                 delegate: Item {
                     id: slot
@@ -150,40 +150,38 @@ Item {
                         property: "opacity"
                         to: 1
                         duration: slot.fadeInMs
+                        // qmllint disable
                         easing.type: Easing.InOutQuad
+                        // qmllint enable
                     }
                     SequentialAnimation {
                         id: fadeOut
+                        onFinished: root.contentSlots.faded(slot.key)
                         NumberAnimation {
                             target: slot
                             property: "opacity"
                             to: 0
                             duration: slot.fadeOutMs
+                            // qmllint disable
                             easing.type: slot.kind === NotchContentSlots.Expanded ? Easing.OutQuad : Easing.InOutQuad
-                        }
-                        ScriptAction {
-                            script: slots.faded(slot.key)
+                            // qmllint enable
                         }
                     }
 
-                    Loader {
+                    PlaceholderTab {
                         anchors.fill: parent
-                        active: slot.kind === NotchContentSlots.Expanded
-                        sourceComponent: PlaceholderTab {
-                            symbol: "sparkles"
-                            title: "Orlet"
-                            detail: ""
-                        }
+                        visible: slot.kind === NotchContentSlots.Expanded
+                        symbol: "sparkles"
+                        title: "Orlet"
+                        detail: ""
                     }
-                    Loader {
+                    LiveActivityView {
                         anchors.fill: parent
-                        active: slot.kind === NotchContentSlots.Live
-                        sourceComponent: LiveActivityView {
-                            activity: slot.liveActivity
-                            notchWidth: root.notch.notchWidth
-                            notchHeight: root.notch.notchHeight
-                            content: root.content
-                        }
+                        visible: slot.kind === NotchContentSlots.Live
+                        activity: slot.liveActivity
+                        notchWidth: root.notch.notchWidth
+                        notchHeight: root.notch.notchHeight
+                        content: root.content
                     }
                 }
             }

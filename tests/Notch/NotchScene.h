@@ -4,6 +4,7 @@
 #include "NoLoginItem.h"
 #include "Notch/NotchViewModel.h"
 #include "Notch/views/NotchContent.h"
+#include "Notch/views/NotchContentSlots.h"
 #include "Platform/DefaultsStore.h"
 #include "Platform/ManualClock.h"
 #include "Settings/AppSettings.h"
@@ -23,7 +24,8 @@ struct NotchScene {
 
     QVariantMap properties() {
         return {{QStringLiteral("notch"), QVariant::fromValue(&model)},
-                {QStringLiteral("content"), QVariant::fromValue(&content)}};
+                {QStringLiteral("content"), QVariant::fromValue(&content)},
+                {QStringLiteral("contentSlots"), QVariant::fromValue(&contentSlots)}};
     }
 
     TemporaryDirectory directory;
@@ -34,6 +36,7 @@ struct NotchScene {
     SettingsNotchPreferences preferences{settings};
     NotchViewModel model;
     NotchContent content;
+    NotchContentSlots contentSlots{&model};
 };
 
 } // namespace orlet::test

@@ -24,9 +24,7 @@ protected:
         settle();
     }
     void settle() { view_.advance(2000ms); }
-    NotchContentSlots* contentSlots() const {
-        return view_.root()->findChild<NotchContentSlots*>();
-    }
+    NotchContentSlots* contentSlots() { return &scene_.contentSlots; }
     NotchBackground* background() const {
         return view_.root()->findChild<NotchBackground*>(QStringLiteral("background"));
     }
@@ -94,8 +92,7 @@ TEST_F(NotchViewTest, APopUpOfTheSameKindChangesInPlaceAndANewKindCrossFades) {
 }
 
 TEST_F(NotchViewTest, ALeavingPopUpKeepsWhatItShowedWhileItFades) {
-    NotchContentSlots list;
-    list.setNotch(&scene_.model);
+    NotchContentSlots list(&scene_.model);
     scene_.model.show(TransientActivity::level(Level::volume, 0.3, false));
     const auto popup = [&](int row) {
         return list.data(list.index(row), NotchContentSlots::TransientRole)
@@ -137,6 +134,23 @@ TEST_F(NotchViewTest, SlotsFollowThePhaseThePopUpAndTheWings) {
         step.act(scene_.model);
         EXPECT_EQ(NotchContentSlots::keyFor(scene_.model), step.key);
     }
+}
+
+TEST_F(NotchViewTest, TheWingsShowTheLiveActivityBesideTheCamera) {
+    show();
+    scene_.model.setLiveActivity(LiveActivity::demo);
+    settle();
+    QQuickItem* sparkles = view_.symbol(QStringLiteral("sparkles"));
+    ASSERT_NE(sparkles, nullptr);
+    // 12 points in from the body's leading edge, left of the 190-point camera.
+    const QRectF body(324 - scene_.model.bodyWidth() / 2, 0, scene_.model.bodyWidth(), 24);
+    const QRectF symbol = view_.rectOf(sparkles);
+    EXPECT_NEAR(symbol.left(), body.left() + 12, 1.0);
+    EXPECT_LT(symbol.right(), 324 - 95);
+    scene_.model.setLiveActivity(LiveActivity::cpu);
+    settle();
+    EXPECT_NE(view_.symbol(QStringLiteral("cpu")), nullptr);
+    EXPECT_EQ(view_.symbol(QStringLiteral("sparkles")), nullptr);
 }
 
 TEST_F(NotchViewTest, ATapOnTheBodyOpensTheNotchAndBesideItDoesNothing) {
