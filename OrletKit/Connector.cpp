@@ -503,10 +503,15 @@ std::string Connector::command(std::string_view cli) const {
 void Connector::connectTerminal(std::string_view cli, const fs::path& path) const {
     const std::optional<std::string> before = readSettings(path);
     requireReplaceable(path);
+    std::string text = removingBlock(before.value_or(""));
+    // Disconnecting would take everything from that line down to the end of the new block.
+    if (hasBlock(text)) {
+        refuse(path, "holds a second or unfinished block starting \"" + std::string(blockStart) +
+                         "\", so Orlet left it alone. Remove it, then try again.");
+    }
     if (before && !hasBlock(*before)) {
         backUp(path, *before, true);
     }
-    std::string text = removingBlock(before.value_or(""));
     if (!text.empty() && text.back() != '\n') {
         text += '\n';
     }

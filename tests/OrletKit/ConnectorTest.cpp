@@ -304,6 +304,15 @@ TEST_F(ConnectorFiles, TerminalBlockInTheMiddleIsRemovedWithTheBlankLineAfterIt)
     EXPECT_EQ(get(".zshrc"), before + after);
 }
 
+TEST_F(ConnectorFiles, AZshrcWithAnUnfinishedBlockIsRefused) {
+    const std::string original = "# >>> orlet >>> mine\nexport A=1\nexport B=2\n";
+    put(".zshrc", original);
+    const Connector terminal(Connector::Tool::terminal);
+    EXPECT_THROW(terminal.connect(cli, home()), Connector::Failure)
+        << "disconnecting would take the user's lines down to the new block's end";
+    EXPECT_EQ(get(".zshrc"), original);
+}
+
 TEST_F(ConnectorFiles, ASymlinkedZshrcStaysALink) {
     put("dotfiles/zshrc", "setopt autocd\n");
     fs::create_symlink(path("dotfiles/zshrc"), path(".zshrc"));
