@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <fstream>
-#include <sstream>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -56,28 +55,99 @@ bool writeAll(int fd, std::string_view content) {
     return true;
 }
 
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
 } // namespace
 
 std::optional<std::string> AtomicFile::read(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
+    try {
+        return readIfPresent(path);
+    } catch (const std::system_error&) {
         return std::nullopt;
     }
-    std::ostringstream content;
-    content << file.rdbuf();
-    if (file.bad()) {
-        return std::nullopt;
-    }
-    return std::move(content).str();
 }
 
-void AtomicFile::write(const fs::path& requested, std::string_view content) {
+std::optional<std::string> AtomicFile::readIfPresent(const fs::path& path) {
+    // Non-blocking: opening a named pipe for reading would otherwise wait for a writer.
+    const Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (file.get() < 0) {
+        if (errno == ENOENT) {
+            return std::nullopt;
+        }
+        fail(errno, "cannot read", path);
+    }
+    struct stat info {};
+    if (::fstat(file.get(), &info) != 0) {
+        fail(errno, "cannot read", path);
+    }
+    if (!S_ISREG(info.st_mode)) {
+        fail(S_ISDIR(info.st_mode) ? EISDIR : EINVAL, "cannot read a non-regular file", path);
+    }
+    std::string content;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t count = ::read(file.get(), buffer, sizeof buffer);
+        if (count < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            fail(errno, "cannot read", path);
+        }
+        if (count == 0) {
+            return content;
+        }
+        content.append(buffer, static_cast<std::size_t>(count));
+    }
+}
+
+std::optional<std::string> AtomicFile::whyNotReplaceable(const fs::path& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        return std::nullopt;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return "is not a regular file";
+    }
+    // The replacement is created by this user: another user's file would change hands.
+    if (info.st_uid != ::geteuid()) {
+        return "belongs to another user";
+    }
+    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
+        return "is read-only";
+    }
+    return std::nullopt;
+}
+
+void AtomicFile::write(const fs::path& requested, std::string_view content,
+                       std::optional<fs::perms> permissions) {
     const fs::path path = resolved(requested);
     const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
 
     struct stat existing {};
-    const mode_t mode =
-        ::stat(path.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : newFileMode();
+    const bool exists = ::stat(path.c_str(), &existing) == 0;
+    if (exists) {
+        if (const std::optional<std::string> why = whyNotReplaceable(path)) {
+            throw std::system_error(EPERM, std::generic_category(),
+                                    "cannot replace " + path.string() + ", which " + *why);
+        }
+    }
+    const mode_t mode = permissions ? static_cast<mode_t>(*permissions) & 07777
+                        : exists    ? (existing.st_mode & 07777)
+                                    : newFileMode();
 
     // Built by appending: GCC 12 warns falsely about "." + std::string at -O3.
     std::string name = ".";
@@ -96,6 +166,12 @@ void AtomicFile::write(const fs::path& requested, std::string_view content) {
     };
     if (!writeAll(fd, content)) {
         abandon(errno, "cannot write");
+    }
+    // A folder with the set-group-ID bit, or our own group, may differ from the file's group.
+    if (struct stat created{}; exists && ::fstat(fd, &created) == 0 &&
+                               created.st_gid != existing.st_gid &&
+                               ::fchown(fd, static_cast<uid_t>(-1), existing.st_gid) != 0) {
+        abandon(errno, "cannot keep the group of");
     }
     if (::fchmod(fd, mode) != 0) {
         abandon(errno, "cannot set the permissions of");

@@ -2,6 +2,9 @@
 
 #include "OrletKit/AtomicFile.h"
 #include "OrletKit/ShellHook.h"
+#include "OrletKit/StrictJson.h"
+#include "OrletKit/Text.h"
+#include "OrletKit/Utf8.h"
 
 #include <nlohmann/json.hpp>
 
@@ -62,15 +65,62 @@ constexpr std::array<Connector, 5> connectors{Connector::Tool::claude, Connector
                                               Connector::Tool::cursor, Connector::Tool::gemini,
                                               Connector::Tool::terminal};
 
-bool isOrletCommand(const json& entry) {
+// The helper's path from the first word of a hook command, in the forms Orlet has written:
+// single-quoted for the shell ('it'\''s'), and, before that, bare or in double quotes.
+std::optional<std::string> helperPath(std::string_view word) {
+    if (word.starts_with('\'')) {
+        std::string path;
+        std::size_t at = 0;
+        while (at < word.size()) {
+            if (word[at] == '\'') {
+                const std::size_t close = word.find('\'', at + 1);
+                if (close == std::string_view::npos) {
+                    return std::nullopt;
+                }
+                path.append(word.substr(at + 1, close - at - 1));
+                at = close + 1;
+            } else if (word.substr(at, 2) == "\\'") {
+                path += '\'';
+                at += 2;
+            } else {
+                return std::nullopt;
+            }
+        }
+        return path;
+    }
+    if (word.starts_with('"')) {
+        if (word.size() < 2 || !word.ends_with('"') ||
+            word.substr(1, word.size() - 2).find('"') != std::string_view::npos) {
+            return std::nullopt;
+        }
+        return std::string(word.substr(1, word.size() - 2));
+    }
+    if (word.find_first_of(" \t\n") != std::string_view::npos) {
+        return std::nullopt;
+    }
+    return std::string(word);
+}
+
+// Orlet's own entries are the exact command connecting writes: the absolute path of a helper
+// named "orlet", then the sub-command for this tool and nothing else. A user's hook that merely
+// mentions orlet and agent-hook is not one of them.
+bool isOrletCommand(const json& entry, std::string_view id) {
     const auto command = entry.find("command");
     if (command == entry.end() || !command->is_string()) {
         return false;
     }
-    const std::string& text = command->get_ref<const std::string&>();
-    return text.find("orlet") != std::string::npos &&
-           (text.find("agent-hook") != std::string::npos ||
-            text.find("claude-hook") != std::string::npos);
+    const std::string_view text = command->get_ref<const std::string&>();
+    const std::string agentHook = " agent-hook " + std::string(id);
+    std::string_view word;
+    if (text.ends_with(agentHook)) {
+        word = text.substr(0, text.size() - agentHook.size());
+    } else if (id == "claude" && text.ends_with(" claude-hook")) {
+        word = text.substr(0, text.size() - std::string_view(" claude-hook").size());
+    } else {
+        return false;
+    }
+    const std::optional<std::string> path = helperPath(word);
+    return path && path->starts_with('/') && fs::path(*path).filename() == "orlet";
 }
 
 bool isArrayOfObjects(const json& value) {
@@ -87,7 +137,7 @@ bool isArrayOfObjects(const json& value) {
 
 // Drops this application's entries from a hooks object; other values stay as they are. A group
 // or event is dropped only when it became empty here: the user's own empty ones stay.
-json removingOrlet(const json& hooks) {
+json removingOrlet(const json& hooks, std::string_view id) {
     json result = json::object();
     for (const auto& [event, value] : hooks.items()) {
         if (!isArrayOfObjects(value)) {
@@ -100,7 +150,7 @@ json removingOrlet(const json& hooks) {
             if (inner != group.end() && isArrayOfObjects(*inner)) {
                 json innerKept = json::array();
                 for (const json& entry : *inner) {
-                    if (!isOrletCommand(entry)) {
+                    if (!isOrletCommand(entry, id)) {
                         innerKept.push_back(entry);
                     }
                 }
@@ -109,7 +159,7 @@ json removingOrlet(const json& hooks) {
                     copy["hooks"] = std::move(innerKept);
                     kept.push_back(std::move(copy));
                 }
-            } else if (!isOrletCommand(group)) {
+            } else if (!isOrletCommand(group, id)) {
                 kept.push_back(group);
             }
         }
@@ -120,31 +170,178 @@ json removingOrlet(const json& hooks) {
     return result;
 }
 
-json readConfiguration(const fs::path& file) {
-    const std::optional<std::string> text = AtomicFile::read(file);
-    if (!text || text->empty()) {
-        return json::object();
-    }
-    json root = json::parse(*text, nullptr, false);
-    if (!root.is_object()) {
-        throw Connector::Failure(file);
-    }
-    return root;
+const json& hooksOf(const json& root) {
+    static const json none = json::object();
+    const auto hooks = root.find("hooks");
+    return hooks != root.end() && hooks->is_object() ? *hooks : none;
+}
+
+// Whether a settings object holds none of this application's entries.
+bool isClean(const json& root, std::string_view id) {
+    const json& hooks = hooksOf(root);
+    return removingOrlet(hooks, id) == hooks;
+}
+
+bool hasBlock(std::string_view text) {
+    return text.find(Connector::blockStart) != std::string_view::npos;
 }
 
 std::string pretty(const json& root) {
     return root.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
 }
 
-void backUp(const fs::path& file) {
-    const fs::path backup = file.string() + ".orlet-backup";
-    if (fs::exists(file) && !fs::exists(fs::symlink_status(backup))) {
-        fs::copy_file(file, backup);
+fs::path backupPath(const fs::path& file) {
+    return file.string() + ".orlet-backup";
+}
+
+[[noreturn]] void refuse(const fs::path& path, const std::string& reason) {
+    throw Connector::Failure(path, reason);
+}
+
+// Refuses a settings text a rewrite would not carry over whole. `byHand` says what to do instead
+// for a file with comments, which only Gemini CLI accepts.
+[[noreturn]] void unusable(const fs::path& path, const StrictJson::Parsed& parsed,
+                           Connector::Tool tool, const std::string& byHand) {
+    constexpr std::size_t shown = 60;
+    switch (parsed.fault) {
+    case StrictJson::Fault::commented:
+        if (tool == Connector::Tool::gemini) {
+            refuse(path, "has comments, which Orlet would lose by rewriting it, so Orlet left it "
+                         "alone." +
+                             byHand);
+        }
+        break;
+    case StrictJson::Fault::duplicateKey:
+        refuse(path,
+               "holds the key " +
+                   Text::shortened(
+                       json(parsed.detail).dump(-1, ' ', false, json::error_handler_t::replace),
+                       shown) +
+                   " twice, and rewriting it would keep only one, so Orlet left it alone. "
+                   "Fix it, then try again.");
+    case StrictJson::Fault::inexactNumber:
+        refuse(path, "holds the number " + Text::shortened(Text::oneLine(parsed.detail), shown) +
+                         ", which Orlet can't write back exactly, so Orlet left it alone. Fix it, "
+                         "then try again.");
+    case StrictJson::Fault::none:
+    case StrictJson::Fault::invalid:
+        break;
+    }
+    throw Connector::Failure(path);
+}
+
+// The file's bytes, nothing when it does not exist. A file that cannot be read is refused:
+// taking it for empty would replace the user's settings with Orlet's alone.
+std::optional<std::string> readSettings(const fs::path& path) {
+    std::optional<std::string> text;
+    try {
+        text = AtomicFile::readIfPresent(path);
+    } catch (const std::system_error& error) {
+        std::error_code ignored;
+        if (fs::exists(path, ignored) && !fs::is_regular_file(path, ignored)) {
+            refuse(path, "isn't a regular file, so Orlet left it alone.");
+        }
+        refuse(path, "can't be read (" + error.code().message() + "), so Orlet left it alone.");
+    }
+    return text;
+}
+
+// Refuses a file that could not be written back with its owner and permissions.
+void requireReplaceable(const fs::path& path) {
+    if (const std::optional<std::string> why = AtomicFile::whyNotReplaceable(path)) {
+        refuse(path, *why + ", so Orlet left it alone.");
     }
 }
 
-std::optional<std::string> backupText(const fs::path& file) {
-    return AtomicFile::read(file.string() + ".orlet-backup");
+// The backup's bytes when it can serve to restore the file: readable, and without any of this
+// application's entries (earlier versions could copy them in).
+std::optional<std::string> cleanBackup(const fs::path& file, Connector::Tool tool,
+                                       std::string_view id) {
+    const std::optional<std::string> text = AtomicFile::read(backupPath(file));
+    if (!text) {
+        return std::nullopt;
+    }
+    if (tool == Connector::Tool::terminal) {
+        return hasBlock(*text) ? std::nullopt : text;
+    }
+    if (text->empty()) {
+        return text;
+    }
+    const StrictJson::Parsed parsed = StrictJson::parse(*text);
+    if (parsed.fault != StrictJson::Fault::none || !parsed.value.is_object() ||
+        !isClean(parsed.value, id)) {
+        return std::nullopt;
+    }
+    return text;
+}
+
+// Keeps the bytes the file holds before Orlet's entries go in, with the file's permissions.
+// `replace`: also over an older copy, so the next disconnect can give these bytes back.
+void backUp(const fs::path& file, const std::string& text, bool replace) {
+    const fs::path backup = backupPath(file);
+    std::error_code error;
+    const fs::file_status status = fs::symlink_status(backup, error);
+    if (fs::exists(status)) {
+        if (!replace || !fs::is_regular_file(status) || AtomicFile::read(backup) == text) {
+            return;
+        }
+        if (const std::optional<std::string> why = AtomicFile::whyNotReplaceable(backup)) {
+            refuse(backup, *why + ", so Orlet left " + file.string() + " alone.");
+        }
+    }
+    AtomicFile::write(backup, text, fs::status(file).permissions());
+}
+
+// The settings with this application's entries in, for the helper's hook `command`.
+json connected(json root, Connector::Tool tool, std::string_view id, const std::string& command) {
+    json hooks = removingOrlet(hooksOf(root), id);
+    for (const HookEvent& event : events(tool)) {
+        const std::string name(event.name);
+        json list =
+            hooks.contains(name) && isArrayOfObjects(hooks[name]) ? hooks[name] : json::array();
+        json entry;
+        if (tool == Connector::Tool::cursor) {
+            entry = {{"command", command}};
+        } else {
+            entry = {{"hooks", json::array({{{"type", "command"}, {"command", command}}})}};
+            if (event.matcher) {
+                entry["matcher"] = std::string(*event.matcher);
+            }
+        }
+        list.push_back(std::move(entry));
+        hooks[name] = std::move(list);
+    }
+    root["hooks"] = std::move(hooks);
+    if (tool == Connector::Tool::cursor && !root.contains("version")) {
+        root["version"] = 1;
+    }
+    return root;
+}
+
+// The settings with this application's entries out; an emptied hooks object goes too.
+json disconnected(json root, std::string_view id) {
+    json hooks = removingOrlet(hooksOf(root), id);
+    if (hooks.empty()) {
+        root.erase("hooks");
+    } else {
+        root["hooks"] = std::move(hooks);
+    }
+    return root;
+}
+
+// A file that holds nothing but what connecting adds to a missing one was made by connecting:
+// it goes, and the tool's folder with it when nothing else is in it.
+void removeCreated(const fs::path& file, bool inFolder) {
+    fs::remove(file);
+    if (inFolder) {
+        std::error_code ignored;
+        fs::remove(file.parent_path(), ignored); // fails, as it should, when not empty
+    }
+}
+
+bool isLink(const fs::path& path) {
+    std::error_code ignored;
+    return fs::is_symlink(fs::symlink_status(path, ignored));
 }
 
 } // namespace
@@ -153,6 +350,9 @@ Connector::Failure::Failure(const fs::path& path)
     : std::runtime_error(path.string() +
                          " isn't valid JSON, so Orlet left it alone. Fix it, then try again."),
       path_(path) {}
+
+Connector::Failure::Failure(const fs::path& path, const std::string& reason)
+    : std::runtime_error(path.string() + " " + reason), path_(path) {}
 
 std::span<const Connector> Connector::allCases() {
     return connectors;
@@ -248,18 +448,6 @@ fs::path Connector::file(const Home& home) const {
     return home.url / configPath();
 }
 
-std::string Connector::quoted(std::string_view cli) {
-    if (cli.find(' ') == std::string_view::npos) {
-        return std::string(cli);
-    }
-    std::string quoted;
-    quoted.reserve(cli.size() + 2);
-    quoted += '"';
-    quoted += cli;
-    quoted += '"';
-    return quoted;
-}
-
 std::string Connector::block(std::string_view cli) {
     const std::string q = ShellHook::shellQuoted(cli);
     return std::string(blockStart) +
@@ -286,8 +474,21 @@ std::string Connector::removingBlock(std::string_view text) {
 
 void Connector::connect(std::string_view cli, const Home& home) const {
     const fs::path path = file(home);
+    if (tool_ != Tool::terminal) {
+        // JSON carries only UTF-8, and Gemini CLI expands $NAME and ${NAME} in every string of
+        // its settings, quoted or not.
+        if (!Utf8::isValid(cli)) {
+            refuse(path, "can't hold the path of Orlet's helper, " + Utf8::repaired(cli) +
+                             ", which isn't UTF-8 text. Move Orlet to a folder whose path is, "
+                             "then try again.");
+        }
+        if (tool_ == Tool::gemini && cli.find('$') != std::string_view::npos) {
+            refuse(path, "would not run Orlet's helper at " + std::string(cli) +
+                             ": Gemini CLI expands the \"$\" in that path. Move Orlet to a "
+                             "folder whose path has no \"$\", then try again.");
+        }
+    }
     fs::create_directories(path.parent_path());
-    backUp(path);
     if (tool_ == Tool::terminal) {
         connectTerminal(cli, path);
     } else {
@@ -295,8 +496,22 @@ void Connector::connect(std::string_view cli, const Home& home) const {
     }
 }
 
+std::string Connector::command(std::string_view cli) const {
+    return ShellHook::shellQuoted(cli) + " agent-hook " + std::string(id());
+}
+
 void Connector::connectTerminal(std::string_view cli, const fs::path& path) const {
-    std::string text = removingBlock(AtomicFile::read(path).value_or(""));
+    const std::optional<std::string> before = readSettings(path);
+    requireReplaceable(path);
+    std::string text = removingBlock(before.value_or(""));
+    // Disconnecting would take everything from that line down to the end of the new block.
+    if (hasBlock(text)) {
+        refuse(path, "holds a second or unfinished block starting \"" + std::string(blockStart) +
+                         "\", so Orlet left it alone. Remove it, then try again.");
+    }
+    if (before && !hasBlock(*before)) {
+        backUp(path, *before, true);
+    }
     if (!text.empty() && text.back() != '\n') {
         text += '\n';
     }
@@ -305,32 +520,28 @@ void Connector::connectTerminal(std::string_view cli, const fs::path& path) cons
 }
 
 void Connector::connectAgent(std::string_view cli, const fs::path& path) const {
-    json root = readConfiguration(path);
-    const auto existing = root.find("hooks");
-    json hooks =
-        removingOrlet(existing != root.end() && existing->is_object() ? *existing : json::object());
-    const std::string command = quoted(cli) + " agent-hook " + std::string(id());
-    for (const HookEvent& event : events(tool_)) {
-        const std::string name(event.name);
-        json list =
-            hooks.contains(name) && isArrayOfObjects(hooks[name]) ? hooks[name] : json::array();
-        json entry;
-        if (tool_ == Tool::cursor) {
-            entry = {{"command", command}};
-        } else {
-            entry = {{"hooks", json::array({{{"type", "command"}, {"command", command}}})}};
-            if (event.matcher) {
-                entry["matcher"] = std::string(*event.matcher);
+    const std::optional<std::string> before = readSettings(path);
+    requireReplaceable(path);
+    json root = json::object();
+    if (before && !before->empty()) {
+        const StrictJson::Parsed parsed = StrictJson::parse(*before);
+        if (parsed.fault != StrictJson::Fault::none || !parsed.value.is_object()) {
+            // The first copy is made even so, unless the text may hold Orlet's own entries.
+            if (before->find("agent-hook") == std::string::npos &&
+                before->find("claude-hook") == std::string::npos) {
+                backUp(path, *before, false);
             }
+            const json hooks = connected(json::object(), tool_, id(), command(cli))["hooks"];
+            unusable(path, parsed, tool_,
+                     " To connect by hand, add Orlet's hooks to it:\n\"hooks\": " +
+                         hooks.dump(2, ' ', false, json::error_handler_t::replace));
         }
-        list.push_back(std::move(entry));
-        hooks[name] = std::move(list);
+        root = parsed.value;
     }
-    root["hooks"] = std::move(hooks);
-    if (tool_ == Tool::cursor && !root.contains("version")) {
-        root["version"] = 1;
+    if (before && isClean(root, id())) {
+        backUp(path, *before, true);
     }
-    AtomicFile::write(path, pretty(root));
+    AtomicFile::write(path, pretty(connected(std::move(root), tool_, id(), command(cli))));
 }
 
 void Connector::disconnect(const Home& home) const {
@@ -338,45 +549,70 @@ void Connector::disconnect(const Home& home) const {
     if (!fs::exists(path)) {
         return;
     }
-    const std::optional<std::string> backup = backupText(path);
     if (tool_ == Tool::terminal) {
-        const std::string text = AtomicFile::read(path).value_or("");
-        std::string without = removingBlock(text);
-        if (without == text) {
-            return;
-        }
-        // Connecting may have added a line feed to a file that lacked one: give back the
-        // original bytes when nothing else changed since.
-        if (backup && (without == *backup || without == *backup + "\n")) {
-            without = *backup;
-        }
-        AtomicFile::write(path, without);
+        disconnectTerminal(path);
+    } else {
+        disconnectAgent(path);
+    }
+}
+
+void Connector::disconnectTerminal(const fs::path& path) const {
+    const std::optional<std::string> text = readSettings(path);
+    if (!text) {
         return;
     }
-    json root = readConfiguration(path);
-    const auto existing = root.find("hooks");
-    if (existing == root.end() || !existing->is_object()) {
+    const std::string without = removingBlock(*text);
+    if (without == *text) {
         return;
     }
-    json hooks = removingOrlet(*existing);
-    if (hooks == *existing) {
+    requireReplaceable(path);
+    // Connecting may have added a line feed to a file that lacked one: give back the original
+    // bytes when nothing else changed since.
+    const std::optional<std::string> backup = cleanBackup(path, tool_, id());
+    if (backup && (without == *backup || without == *backup + "\n")) {
+        AtomicFile::write(path, *backup);
+        return;
+    }
+    if (without.empty() && !backup && !isLink(path)) {
+        removeCreated(path, false);
+        return;
+    }
+    AtomicFile::write(path, without);
+}
+
+void Connector::disconnectAgent(const fs::path& path) const {
+    const std::optional<std::string> text = readSettings(path);
+    if (!text || text->empty()) {
+        return;
+    }
+    const StrictJson::Parsed parsed = StrictJson::parse(*text);
+    if (parsed.fault != StrictJson::Fault::none || !parsed.value.is_object()) {
+        unusable(path, parsed, tool_,
+                 " To disconnect by hand, remove the hooks that run \"agent-hook " +
+                     std::string(id()) + "\" from it.");
+    }
+    const json& root = parsed.value;
+    if (isClean(root, id())) {
         return; // nothing of ours: leave the user's formatting alone
     }
-    if (hooks.empty()) {
-        root.erase("hooks");
-    } else {
-        root["hooks"] = std::move(hooks);
-    }
-    // When the result is what the file held before the first connect, restore its exact bytes
+    requireReplaceable(path);
+    const json result = disconnected(root, id());
+    // When nothing but Orlet's entries changed since connecting, the bytes from before come back
     // (connecting re-sorted and re-indented them).
+    const std::optional<std::string> backup = cleanBackup(path, tool_, id());
     if (backup) {
-        const json before = json::parse(*backup, nullptr, false);
-        if (before == root) {
+        const json before = backup->empty() ? json::object() : StrictJson::parse(*backup).value;
+        if (disconnected(connected(before, tool_, id(), command("/orlet")), id()) == result) {
             AtomicFile::write(path, *backup);
             return;
         }
+    } else if (result ==
+                   disconnected(connected(json::object(), tool_, id(), command("/orlet")), id()) &&
+               !isLink(path)) {
+        removeCreated(path, true);
+        return;
     }
-    AtomicFile::write(path, pretty(root));
+    AtomicFile::write(path, pretty(result));
 }
 
 bool Connector::isConnected(const Home& home) const {

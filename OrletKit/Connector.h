@@ -12,8 +12,11 @@ namespace orlet {
 
 // Wires one outside tool to Orlet by editing that tool's own configuration file: hook entries
 // for the coding agents, a marked block in ~/.zshrc for the terminal. Connecting is idempotent,
-// keeps the user's own settings and hooks, backs the file up once and never touches a file that
-// is not a JSON object; disconnecting removes exactly what connecting added.
+// keeps the user's own settings and hooks, keeps a copy of the file as it was before Orlet's
+// entries went in, and never touches a file it cannot read, write back as it was, or carry over
+// whole (not a JSON object, a key given twice, a number a double cannot hold). Disconnecting
+// removes exactly what connecting added: the file's bytes come back when nothing else changed,
+// and a file connecting created goes away with its folder when nothing else is in them.
 class Connector {
 public:
     enum class Tool { claude, codex, cursor, gemini, terminal };
@@ -22,10 +25,12 @@ public:
         std::filesystem::path url; ///< the user's home directory
     };
 
-    // A configuration file that is not a JSON object; it is left as it was.
+    // A configuration file left as it was: not a JSON object, or for `reason` (the rest of the
+    // sentence after the path).
     class Failure : public std::runtime_error {
     public:
         explicit Failure(const std::filesystem::path& path);
+        Failure(const std::filesystem::path& path, const std::string& reason);
         const std::filesystem::path& path() const { return path_; }
 
     private:
@@ -60,13 +65,16 @@ public:
     static std::string removingBlock(std::string_view text);
     // The zsh block for the helper at `cli`, three lines each ending in a line feed.
     static std::string block(std::string_view cli);
-    // The path in double quotes when it holds a space, as the hook runners expect.
-    static std::string quoted(std::string_view cli);
+    // The hook command of an agent's settings: the helper's path in single quotes, as the
+    // agents run it through a shell.
+    std::string command(std::string_view cli) const;
 
 private:
     std::filesystem::path file(const Home& home) const;
     void connectTerminal(std::string_view cli, const std::filesystem::path& file) const;
     void connectAgent(std::string_view cli, const std::filesystem::path& file) const;
+    void disconnectTerminal(const std::filesystem::path& file) const;
+    void disconnectAgent(const std::filesystem::path& file) const;
 
     Tool tool_;
 };

@@ -15,6 +15,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace orlet {
 namespace {
@@ -72,6 +74,44 @@ QJsonValue toJson(const DefaultsStore::Value& value) {
         }
     };
     return std::visit(Visitor{}, value);
+}
+
+int moveWithoutReplacing(const QByteArray& from, const QByteArray& to) {
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) {
+        return 0;
+    }
+    if (errno != EINVAL && errno != ENOSYS) {
+        return errno;
+    }
+    // A file system without the flag: a hard link fails just as safely on an existing name.
+    if (::link(from.constData(), to.constData()) != 0) {
+        return errno;
+    }
+    ::unlink(from.constData());
+    return 0;
+}
+
+// Why the corrupt file at `path` could not be moved aside, or nothing once it is. Makes room by
+// shifting the older copies one place ("<file>.corrupt" to "<file>.corrupt-1" and so on; the oldest
+// goes), then moves the file to "<file>.corrupt". No step replaces a copy that the step before
+// could not move, so a failure keeps every copy and the file where they are.
+std::optional<QString> moveAside(const QString& path) {
+    const auto copy = [&](int index) {
+        QString name = path + QStringLiteral(".corrupt");
+        if (index > 0) {
+            name += QStringLiteral("-%1").arg(index);
+        }
+        return QFile::encodeName(name);
+    };
+    ::rename(copy(DefaultsStore::corruptCopies - 2).constData(),
+             copy(DefaultsStore::corruptCopies - 1).constData());
+    for (int index = DefaultsStore::corruptCopies - 3; index >= 0; --index) {
+        moveWithoutReplacing(copy(index), copy(index + 1));
+    }
+    if (const int error = moveWithoutReplacing(QFile::encodeName(path), copy(0)); error != 0) {
+        return QString::fromLocal8Bit(std::strerror(error));
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -161,12 +201,22 @@ void DefaultsStore::load() {
     if (!file.exists()) {
         return;
     }
+    // Unreadable is not empty: the next save would replace every setting the file holds.
+    const auto keepAsItIs = [&](const QString& why) {
+        readOnly_ = true;
+        qCWarning(logApp()).nospace()
+            << "Cannot read the defaults file " << filePath_ << ": " << qUtf8Printable(why)
+            << "; running on the defaults and leaving the file as it is";
+    };
     if (!file.open(QIODevice::ReadOnly)) {
-        qCWarning(logApp()).nospace() << "Cannot read the defaults file " << filePath_ << ": "
-                                      << qUtf8Printable(file.errorString()) << "; starting empty";
+        keepAsItIs(file.errorString());
         return;
     }
     const QByteArray content = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        keepAsItIs(file.errorString());
+        return;
+    }
     file.close();
 
     QJsonParseError error;
@@ -179,21 +229,18 @@ void DefaultsStore::load() {
         error.error != QJsonParseError::NoError
             ? QStringLiteral("%1 at offset %2").arg(error.errorString()).arg(error.offset)
             : QStringLiteral("its top level is not an object");
-    // rename(2) replaces an older copy in one step; QFile::rename would refuse to.
     const QString aside = filePath_ + QStringLiteral(".corrupt");
-    const int moved =
-        std::rename(QFile::encodeName(filePath_).constData(), QFile::encodeName(aside).constData());
-    const int why = errno;
-    if (moved == 0) {
+    if (const std::optional<QString> failure = moveAside(filePath_)) {
+        readOnly_ = true;
         qCWarning(logApp()).nospace()
             << "The defaults file " << filePath_ << " is not a JSON object ("
-            << qUtf8Printable(reason) << "); kept it as " << aside << " and started empty";
-    } else {
-        qCWarning(logApp()).nospace()
-            << "The defaults file " << filePath_ << " is not a JSON object ("
-            << qUtf8Printable(reason) << ") and cannot be moved aside (" << std::strerror(why)
-            << "); started empty";
+            << qUtf8Printable(reason) << ") and cannot be moved aside (" << qUtf8Printable(*failure)
+            << "); running on the defaults and leaving the file as it is";
+        return;
     }
+    qCWarning(logApp()).nospace() << "The defaults file " << filePath_ << " is not a JSON object ("
+                                  << qUtf8Printable(reason) << "); kept it as " << aside
+                                  << " and started empty";
 }
 
 // A failed write is logged and not retried until the next change.
@@ -201,6 +248,9 @@ void DefaultsStore::save() {
     pendingWrite_.cancel();
     dirty_ = false;
     lastWrite_ = clock_.now();
+    if (readOnly_) {
+        return;
+    }
     const QString folder = QFileInfo(filePath_).absolutePath();
     QSaveFile file(filePath_);
     if (!QDir().mkpath(folder)) {

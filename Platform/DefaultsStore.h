@@ -29,9 +29,12 @@ public:
     using Value = std::variant<bool, double, QString, QStringList, QByteArray>;
 
     static constexpr std::chrono::milliseconds writeInterval{250};
+    static constexpr int corruptCopies = 3;
 
-    // Loads the file; one that does not parse is kept aside as "<file>.corrupt". Delayed writes
-    // run on `clock`.
+    // Loads the file. One that does not parse is kept aside as "<file>.corrupt", the copies of
+    // earlier ones as "<file>.corrupt-1" up to `corruptCopies` in all, the oldest dropped; one
+    // that cannot be read, or moved aside, stays as it is and is never written over in this run,
+    // which runs on the registered defaults. Delayed writes run on `clock`.
     explicit DefaultsStore(QString filePath, Clock& clock = Clock::shared(),
                            QObject* parent = nullptr);
     ~DefaultsStore() override;
@@ -91,6 +94,7 @@ private:
     std::optional<Clock::TimePoint> lastWrite_;
     DelayedJob pendingWrite_;
     bool dirty_ = false;
+    bool readOnly_ = false; ///< the file could not be read or moved aside: it is never replaced
     // What the file holds, entries of unknown shape included, so a rewrite keeps them.
     QJsonObject stored_;
     QHash<QString, Value> registered_;

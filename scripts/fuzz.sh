@@ -4,7 +4,8 @@
 set -euo pipefail
 seconds=${1:-60}
 mkdir -p build-fuzz/crashes
-for pair in DecodeFuzzer:decode AgentHookFuzzer:agent-hook TextFuzzer:text ActivityFuzzer:activity; do
+for pair in DecodeFuzzer:decode AgentHookFuzzer:agent-hook TextFuzzer:text ActivityFuzzer:activity \
+    ConnectorFuzzer:connector; do
     target=${pair%%:*}
     seeds=${pair#*:}
     corpus=$(mktemp -d)

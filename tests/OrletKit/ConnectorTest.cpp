@@ -1,5 +1,6 @@
 #include "OrletKit/Connector.h"
 
+#include "ChildProcess.h"
 #include "OrletKit/AtomicFile.h"
 #include "TemporaryDirectory.h"
 #include "TestNames.h"
@@ -7,8 +8,10 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace orlet {
 namespace {
@@ -17,6 +20,8 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 constexpr const char* cli = "/opt/orlet/libexec/orlet/orlet";
+// The hook command for `cli`, without the agent's name.
+const std::string hook = "'/opt/orlet/libexec/orlet/orlet' agent-hook ";
 
 class TempHome : public testing::Test {
 protected:
@@ -60,9 +65,8 @@ using ConnectorFiles = TempHome;
 TEST_F(ConnectorFiles, ClaudeHooksAreAddedForEveryEventWithMatchers) {
     Connector(Connector::Tool::claude).connect(cli, home());
     const json root = getJSON(".claude/settings.json");
-    const json expectedEntry = {
-        {"hooks", {{{"command", std::string(cli) + " agent-hook claude"}, {"type", "command"}}}},
-        {"matcher", "*"}};
+    const json expectedEntry = {{"hooks", {{{"command", hook + "claude"}, {"type", "command"}}}},
+                                {"matcher", "*"}};
     EXPECT_EQ(root["hooks"]["PreToolUse"], json::array({expectedEntry}));
     EXPECT_FALSE(root["hooks"]["Stop"][0].contains("matcher"));
     std::vector<std::string> events;
@@ -91,7 +95,7 @@ TEST_P(ConnectorAgents, AnEmptyFileGetsOnlyTheHooks) {
     const Connector connector(c.tool);
     connector.connect("/a b/orlet", home());
     const json root = getJSON(c.file);
-    const std::string command = "\"/a b/orlet\" agent-hook " + std::string(connector.id());
+    const std::string command = "'/a b/orlet' agent-hook " + std::string(connector.id());
     EXPECT_EQ(commandsOf(root, c.firstEvent), std::vector<std::string>{command});
     EXPECT_TRUE(connector.isConnected(home()));
     if (c.tool == Connector::Tool::cursor) {
@@ -104,8 +108,7 @@ TEST_P(ConnectorAgents, AnEmptyFileGetsOnlyTheHooks) {
     }
     connector.disconnect(home());
     EXPECT_FALSE(connector.isConnected(home()));
-    const json empty = c.tool == Connector::Tool::cursor ? json{{"version", 1}} : json::object();
-    EXPECT_EQ(getJSON(c.file), empty);
+    EXPECT_EQ(get(c.file), "") << "the empty file comes back as it was";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -131,7 +134,7 @@ TEST_F(ConnectorFiles, ConnectingTwiceLeavesOneEntryPerEvent) {
     claude.connect("/new/place/orlet", home());
     const json root = getJSON(".claude/settings.json");
     EXPECT_EQ(commandsOf(root, "Stop"),
-              std::vector<std::string>{"/new/place/orlet agent-hook claude"});
+              std::vector<std::string>{"'/new/place/orlet' agent-hook claude"});
 }
 
 TEST_F(ConnectorFiles, UserHooksAndSettingsSurviveAndDisconnectRestoresTheFileExactly) {
@@ -143,9 +146,8 @@ TEST_F(ConnectorFiles, UserHooksAndSettingsSurviveAndDisconnectRestoresTheFileEx
     claude.connect(cli, home());
     EXPECT_EQ(get(".claude/settings.json.orlet-backup"), original);
     json root = getJSON(".claude/settings.json");
-    EXPECT_EQ(
-        commandsOf(root, "PreToolUse"),
-        (std::vector<std::string>{"~/bin/audit-bash", std::string(cli) + " agent-hook claude"}));
+    EXPECT_EQ(commandsOf(root, "PreToolUse"),
+              (std::vector<std::string>{"~/bin/audit-bash", hook + "claude"}));
     EXPECT_EQ(root["model"], "opus");
     EXPECT_EQ(root["env"]["BIG"], 12345678901234);
     EXPECT_EQ(root["statusLine"]["command"], "~/bin/line ✓");
@@ -201,9 +203,8 @@ TEST_F(ConnectorFiles, CursorEntriesOfOlderVersionsAreReplacedAndTheVersionKept)
     cursor.connect(cli, home());
     json root = getJSON(".cursor/hooks.json");
     EXPECT_EQ(root["version"], 2);
-    EXPECT_EQ(
-        commandsOf(root, "stop"),
-        (std::vector<std::string>{"notify-send done", std::string(cli) + " agent-hook cursor"}));
+    EXPECT_EQ(commandsOf(root, "stop"),
+              (std::vector<std::string>{"notify-send done", hook + "cursor"}));
     cursor.disconnect(home());
     root = getJSON(".cursor/hooks.json");
     EXPECT_EQ(commandsOf(root, "stop"), std::vector<std::string>{"notify-send done"});
@@ -217,7 +218,8 @@ TEST_F(ConnectorFiles, TheOlderClaudeHookCountsAsConnectedAndIsRemoved) {
     EXPECT_TRUE(claude.isConnected(home()));
     claude.disconnect(home());
     EXPECT_FALSE(claude.isConnected(home()));
-    EXPECT_EQ(getJSON(".claude/settings.json"), json::object());
+    EXPECT_FALSE(fs::exists(path(".claude/settings.json")))
+        << "a file that held nothing but Orlet's hook, with no copy from before, was Orlet's";
 }
 
 TEST_F(ConnectorFiles, ValuesThatAreNotArraysOfObjectsAreKept) {
@@ -260,7 +262,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ConnectorUnreadable,
                          testing::Values(UnreadableCase{"an array", "[1,2]"},
                                          UnreadableCase{"a trailing comma", "{\"a\": 1,}"},
                                          UnreadableCase{"a string", "\"hooks\""},
-                                         UnreadableCase{"comments", "// mine\n{}"}),
+                                         UnreadableCase{"only blanks", " \n"}),
                          test::SentenceName());
 
 TEST_F(ConnectorFiles, TerminalBlockIsAppendedOnceAndRemovedByteForByte) {
@@ -302,6 +304,15 @@ TEST_F(ConnectorFiles, TerminalBlockInTheMiddleIsRemovedWithTheBlankLineAfterIt)
     EXPECT_EQ(get(".zshrc"), before + after);
 }
 
+TEST_F(ConnectorFiles, AZshrcWithAnUnfinishedBlockIsRefused) {
+    const std::string original = "# >>> orlet >>> mine\nexport A=1\nexport B=2\n";
+    put(".zshrc", original);
+    const Connector terminal(Connector::Tool::terminal);
+    EXPECT_THROW(terminal.connect(cli, home()), Connector::Failure)
+        << "disconnecting would take the user's lines down to the new block's end";
+    EXPECT_EQ(get(".zshrc"), original);
+}
+
 TEST_F(ConnectorFiles, ASymlinkedZshrcStaysALink) {
     put("dotfiles/zshrc", "setopt autocd\n");
     fs::create_symlink(path("dotfiles/zshrc"), path(".zshrc"));
@@ -339,6 +350,371 @@ TEST_F(ConnectorFiles, AnUncreatableFolderIsReported) {
     put(".codex", "a file where the folder should be");
     EXPECT_THROW(Connector(Connector::Tool::codex).connect(cli, home()), fs::filesystem_error);
     EXPECT_EQ(get(".codex"), "a file where the folder should be");
+}
+
+TEST_F(ConnectorFiles, GeminiCommentedSettingsAreRefusedWithTheHooksToAddByHand) {
+    const std::string commented = "// mine\n{\"theme\": \"Dracula\"}\n";
+    put(".gemini/settings.json", commented);
+    const Connector gemini(Connector::Tool::gemini);
+    std::string message;
+    try {
+        gemini.connect(cli, home());
+        FAIL() << "connect did not refuse";
+    } catch (const Connector::Failure& failure) {
+        message = failure.what();
+    }
+    EXPECT_TRUE(message.starts_with(path(".gemini/settings.json").string() +
+                                    " has comments, which Orlet would lose by rewriting it"))
+        << message;
+    const std::size_t hooksAt = message.find("\n\"hooks\": ");
+    ASSERT_NE(hooksAt, std::string::npos) << message;
+    const json printed = json::parse(message.substr(hooksAt + 10));
+    EXPECT_EQ(printed["BeforeTool"], json::parse(R"([{"matcher": ".*", "hooks": [{"type": "command",
+                  "command": "'/opt/orlet/libexec/orlet/orlet' agent-hook gemini"}]}])"));
+    EXPECT_EQ(printed.size(), 6u) << "one entry per event";
+    EXPECT_EQ(get(".gemini/settings.json"), commented);
+
+    try {
+        gemini.disconnect(home());
+        FAIL() << "disconnect did not refuse";
+    } catch (const Connector::Failure& failure) {
+        EXPECT_NE(std::string(failure.what()).find("has comments"), std::string::npos);
+    }
+    EXPECT_EQ(get(".gemini/settings.json"), commented);
+}
+
+struct RefusedTextCase {
+    const char* sentence;
+    const char* content;
+    const char* named; ///< what the message names
+};
+
+class ConnectorRefusedTexts : public TempHome,
+                              public testing::WithParamInterface<RefusedTextCase> {};
+
+// Writing these back would change the user's values, so the file is refused instead.
+TEST_P(ConnectorRefusedTexts, AreLeftAsTheyAreWithTheReason) {
+    const RefusedTextCase& c = GetParam();
+    put(".claude/settings.json", c.content);
+    try {
+        Connector(Connector::Tool::claude).connect(cli, home());
+        FAIL() << "connect did not refuse";
+    } catch (const Connector::Failure& failure) {
+        const std::string message = failure.what();
+        EXPECT_TRUE(message.starts_with(path(".claude/settings.json").string() + " holds the "))
+            << message;
+        EXPECT_NE(message.find(c.named), std::string::npos) << message;
+        EXPECT_NE(message.find("so Orlet left it alone"), std::string::npos) << message;
+    }
+    EXPECT_EQ(get(".claude/settings.json"), c.content);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ConnectorRefusedTexts,
+    testing::Values(
+        RefusedTextCase{"a key given twice", R"({"model": "opus", "model": "sonnet"})",
+                        R"(key "model" twice)"},
+        RefusedTextCase{"a key given twice in a user's hook",
+                        R"({"hooks": {"Stop": [{"hooks": [{"command": "a", "command": "b"}]}]}})",
+                        R"(key "command" twice)"},
+        RefusedTextCase{"an integer beyond 64 bits", R"({"env": {"ID": 123456789012345678901}})",
+                        "number 123456789012345678901"},
+        RefusedTextCase{"a fraction finer than a double", R"({"pi": 3.14159265358979323846})",
+                        "number 3.14159265358979323846"},
+        RefusedTextCase{"a number beyond the range of a double", R"({"huge": 1e400})",
+                        "number 1e400"},
+        RefusedTextCase{"a number below the smallest double", R"({"tiny": 1e-400})",
+                        "number 1e-400"}),
+    test::SentenceName());
+
+TEST_F(ConnectorFiles, NumbersThatSurviveBeingWrittenBackAreCarriedOver) {
+    put(".claude/settings.json",
+        R"({"a": 1e2, "b": 0.1, "c": -0.0, "d": 18446744073709551615, "e": -9223372036854775808,
+            "f": 2.5e-3})");
+    Connector(Connector::Tool::claude).connect(cli, home());
+    const json root = getJSON(".claude/settings.json");
+    EXPECT_EQ(root["a"], 100.0);
+    EXPECT_EQ(root["b"], 0.1);
+    EXPECT_EQ(root["d"], 18446744073709551615ull);
+    EXPECT_EQ(root["e"], std::numeric_limits<std::int64_t>::min());
+    EXPECT_EQ(root["f"], 0.0025);
+}
+
+struct OddPathCase {
+    const char* sentence;
+    const char* folder; ///< holds the helper
+};
+
+class ConnectorOddPaths : public TempHome, public testing::WithParamInterface<OddPathCase> {};
+
+// The agents run a hook's command through a shell: whatever the helper's path, the command runs
+// that helper once, with the sub-command as its arguments.
+TEST_P(ConnectorOddPaths, TheWrittenCommandRunsTheHelperOnceThroughTheShell) {
+    const fs::path helper = path("apps") / GetParam().folder / "orlet";
+    const fs::path log = path("hook.log");
+    fs::create_directories(helper.parent_path());
+    std::ofstream(helper) << "#!/bin/sh\necho \"$*\" >> \"$HOOK_LOG\"\n";
+    fs::permissions(helper, fs::perms::owner_all);
+    for (const Connector& connector : Connector::allCases()) {
+        if (connector.tool() == Connector::Tool::terminal ||
+            (connector.tool() == Connector::Tool::gemini &&
+             helper.string().find('$') != std::string::npos)) {
+            continue; // the zsh block has its own test; Gemini CLI refuses "$" (below)
+        }
+        connector.connect(helper.string(), home());
+        const std::string command =
+            commandsOf(getJSON(connector.configPath()),
+                       connector.tool() == Connector::Tool::cursor ? "stop" : "SessionEnd")
+                .at(0);
+        fs::remove(log);
+        const auto run = test::ChildProcess::run(
+            {"/bin/sh", "-c", command},
+            {{"PATH", "/usr/bin:/bin"}, {"HOOK_LOG", log.string()}, {"x", "expanded"}});
+        EXPECT_EQ(run.exitCode, 0) << connector.id() << ": " << command << "\n" << run.err;
+        EXPECT_EQ(get("hook.log"), "agent-hook " + std::string(connector.id()) + "\n")
+            << connector.id() << ": " << command;
+        connector.disconnect(home());
+        EXPECT_FALSE(connector.isConnected(home())) << connector.id();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ConnectorOddPaths,
+    testing::Values(OddPathCase{"a space", "with space"}, OddPathCase{"a single quote", "it's"},
+                    OddPathCase{"a dollar sign", "cost$x"},
+                    OddPathCase{"a backquote", "a`echo b`c"},
+                    OddPathCase{"a double quote and a backslash", "say \"hi\\"}),
+    test::SentenceName());
+
+TEST_F(ConnectorFiles, GeminiRefusesAHelperPathItWouldExpandNamingTheCharacter) {
+    put(".gemini/settings.json", R"({"theme": "Dracula"})");
+    try {
+        Connector(Connector::Tool::gemini).connect("/home/me/$HOME/orlet", home());
+        FAIL() << "connect did not refuse";
+    } catch (const Connector::Failure& failure) {
+        EXPECT_NE(std::string(failure.what()).find("Gemini CLI expands the \"$\""),
+                  std::string::npos)
+            << failure.what();
+    }
+    EXPECT_EQ(get(".gemini/settings.json"), R"({"theme": "Dracula"})");
+    EXPECT_FALSE(fs::exists(path(".gemini/settings.json.orlet-backup")));
+}
+
+struct CycleCase {
+    Connector::Tool tool;
+    const char* before;  ///< the file as the user keeps it
+    const char* changed; ///< the same file after the user edited it between two cycles
+};
+
+class ConnectorCycles : public TempHome, public testing::WithParamInterface<CycleCase> {};
+
+TEST_P(ConnectorCycles, EachDisconnectGivesBackTheBytesFromBeforeItsConnect) {
+    const CycleCase& c = GetParam();
+    const Connector connector(c.tool);
+    const std::string file(connector.configPath());
+    const std::string backup = file + ".orlet-backup";
+    put(file, c.before);
+    for (const std::string& expected : {std::string(c.before), std::string(c.before),
+                                        std::string(c.changed), std::string(c.changed)}) {
+        if (expected != get(file)) {
+            put(file, expected);
+        }
+        connector.connect(cli, home());
+        connector.connect(cli, home());
+        EXPECT_EQ(get(backup), expected) << "the copy holds the file from before, never Orlet's";
+        connector.disconnect(home());
+        EXPECT_EQ(get(file), expected);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tools, ConnectorCycles,
+    testing::Values(
+        CycleCase{Connector::Tool::claude,
+                  "{\n\t\"model\": \"opus\",\n\t\"hooks\": {\"Stop\": [{\"hooks\": [{\"type\": "
+                  "\"command\", \"command\": \"say done\"}]}]}\n}",
+                  "{\"model\":\"sonnet\",\"hooks\":{\"Stop\":[]}}\n"},
+        CycleCase{Connector::Tool::codex, "{}", "{ \"hooks\": {} }\n"},
+        CycleCase{Connector::Tool::cursor, R"({"hooks": {"stop": [{"command": "mine"}]}})",
+                  R"({"version": 2, "hooks": null})"},
+        CycleCase{Connector::Tool::gemini, "{\"b\": 1, \"a\": [1, 2.50]}",
+                  "{\"a\": \"\\u00e9\", \"hooks\": \"off\"}"},
+        CycleCase{Connector::Tool::terminal, "export A=1", "export A=2\n\n"}),
+    [](const auto& info) { return std::string(Connector(info.param.tool).id()); });
+
+TEST_F(ConnectorFiles, ASecondConnectNeverBacksUpOrletsOwnHooks) {
+    const Connector claude(Connector::Tool::claude);
+    claude.connect(cli, home());
+    claude.connect("/elsewhere/orlet", home());
+    EXPECT_FALSE(fs::exists(path(".claude/settings.json.orlet-backup")));
+    claude.disconnect(home());
+    claude.connect(cli, home());
+    EXPECT_FALSE(fs::exists(path(".claude/settings.json.orlet-backup")));
+}
+
+TEST_F(ConnectorFiles, AnOlderCopyHoldingOrletsHooksIsNeverGivenBack) {
+    const std::string withHooks =
+        R"({"model": "opus", "hooks": {"Stop": [{"hooks": [{"type": "command",
+            "command": "/opt/orlet/orlet agent-hook claude"}]}]}})";
+    put(".claude/settings.json", withHooks);
+    put(".claude/settings.json.orlet-backup", withHooks);
+    const Connector claude(Connector::Tool::claude);
+    claude.disconnect(home());
+    EXPECT_EQ(getJSON(".claude/settings.json"), (json{{"model", "opus"}}));
+
+    const std::string clean = get(".claude/settings.json");
+    claude.connect(cli, home());
+    EXPECT_EQ(get(".claude/settings.json.orlet-backup"), clean) << "a clean copy replaces it";
+}
+
+TEST_F(ConnectorFiles, FilesAndFoldersThatConnectingCreatedAreRemovedWhenEmpty) {
+    for (const Connector& connector : Connector::allCases()) {
+        connector.connect(cli, home());
+        connector.connect(cli, home());
+        connector.disconnect(home());
+        EXPECT_FALSE(fs::exists(path(connector.configPath()))) << connector.id();
+    }
+    EXPECT_TRUE(fs::is_empty(home_)) << "no folder left behind";
+
+    put(".codex/config.toml", "model = \"o3\"\n");
+    const Connector codex(Connector::Tool::codex);
+    codex.connect(cli, home());
+    codex.disconnect(home());
+    EXPECT_FALSE(fs::exists(path(".codex/hooks.json")));
+    EXPECT_EQ(get(".codex/config.toml"), "model = \"o3\"\n") << "a folder in use stays";
+
+    codex.connect(cli, home());
+    json root = getJSON(".codex/hooks.json");
+    root["other"] = true;
+    put(".codex/hooks.json", root.dump());
+    codex.disconnect(home());
+    EXPECT_EQ(getJSON(".codex/hooks.json"), (json{{"other", true}}))
+        << "a created file that got settings of the user's stays";
+}
+
+TEST_F(ConnectorFiles, OnlyTheCommandsOrletWritesCountAsOrlets) {
+    const json users = json::parse(R"([
+        "/home/me/bin/log-orlet-agent-hook",
+        "/opt/orlet/orlet agent-hook claude --verbose",
+        "tee -a ~/orlet.log | /opt/orlet/orlet agent-hook claude",
+        "orlet agent-hook claude",
+        "/opt/orlet/orlet-dev agent-hook claude",
+        "/opt/orlet/orlet agent-hook codex",
+        "'/opt/orlet/orlet' 'agent-hook' claude"])");
+    json original = json::object();
+    for (const json& command : users) {
+        original["hooks"]["Stop"].push_back(
+            {{"hooks", json::array({{{"type", "command"}, {"command", command}}})}});
+    }
+    // Written by earlier versions: a bare path, a path in double quotes, the older sub-command.
+    json earlier = original;
+    for (const char* command : {"/opt/orlet/libexec/orlet/orlet agent-hook claude",
+                                "\"/my apps/orlet\" agent-hook claude",
+                                "/opt/it's/orlet agent-hook claude", "/Apps/orlet claude-hook"}) {
+        earlier["hooks"]["Stop"].push_back(
+            {{"hooks", json::array({{{"type", "command"}, {"command", command}}})}});
+    }
+    put(".claude/settings.json", earlier.dump());
+    const Connector claude(Connector::Tool::claude);
+    claude.disconnect(home());
+    EXPECT_EQ(getJSON(".claude/settings.json"), original);
+
+    claude.connect(cli, home());
+    std::vector<std::string> expected = users.get<std::vector<std::string>>();
+    expected.push_back(hook + "claude");
+    EXPECT_EQ(commandsOf(getJSON(".claude/settings.json"), "Stop"), expected);
+    claude.disconnect(home());
+    EXPECT_EQ(getJSON(".claude/settings.json"), original);
+}
+
+enum class Lock { unreadable, writeOnly, readOnly, otherOwner };
+
+struct LockedCase {
+    const char* sentence;
+    Connector::Tool tool;
+    Lock lock;
+};
+
+class ConnectorLockedFiles : public TempHome, public testing::WithParamInterface<LockedCase> {
+protected:
+    // Why this user cannot show the case, or nothing once the file is locked.
+    static std::optional<std::string> lock(const fs::path& file, Lock lock) {
+        const bool root = ::geteuid() == 0;
+        if (lock == Lock::otherOwner) {
+            if (!root) {
+                return "only root can give a file to another user";
+            }
+            EXPECT_EQ(::chown(file.c_str(), 65534, 65534), 0);
+            EXPECT_EQ(::chmod(file.c_str(), 0600), 0);
+            return std::nullopt;
+        }
+        if (root) {
+            return "permission bits do not stop root; the other-owner cases show this as root";
+        }
+        const mode_t mode = lock == Lock::unreadable ? 0000 : lock == Lock::writeOnly ? 0200 : 0400;
+        EXPECT_EQ(::chmod(file.c_str(), mode), 0);
+        return std::nullopt;
+    }
+};
+
+TEST_P(ConnectorLockedFiles, AreRefusedAndLeftAsTheyWere) {
+    const LockedCase& c = GetParam();
+    const Connector connector(c.tool);
+    const std::string file(connector.configPath());
+    const std::string original =
+        c.tool == Connector::Tool::terminal ? "export EDITOR=vim\n" : R"({"model": "opus"})";
+    put(file, original);
+    // Through one cycle first, as the user's own files have been: the copy from before exists.
+    connector.connect(cli, home());
+    connector.disconnect(home());
+    ASSERT_EQ(get(file), original);
+    if (const std::optional<std::string> skip = lock(path(file), c.lock)) {
+        GTEST_SKIP() << *skip;
+    }
+    struct stat before {};
+    ASSERT_EQ(::stat(path(file).c_str(), &before), 0);
+
+    try {
+        connector.connect(cli, home());
+        ADD_FAILURE() << "connect did not refuse";
+    } catch (const Connector::Failure& failure) {
+        const std::string message = failure.what();
+        EXPECT_TRUE(message.starts_with(path(file).string() + " ")) << message;
+        EXPECT_NE(message.find("so Orlet left it alone"), std::string::npos) << message;
+    }
+    try {
+        connector.disconnect(home());
+    } catch (const Connector::Failure&) {
+        // An unreadable file may hold Orlet's entries: refusing is right too.
+    }
+    EXPECT_FALSE(connector.isConnected(home()));
+
+    struct stat after {};
+    ASSERT_EQ(::stat(path(file).c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the file was replaced";
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    ::chmod(path(file).c_str(), 0600);
+    EXPECT_EQ(get(file), original);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ConnectorLockedFiles,
+    testing::Values(
+        LockedCase{"an unreadable settings file", Connector::Tool::claude, Lock::unreadable},
+        LockedCase{"a write-only settings file", Connector::Tool::claude, Lock::writeOnly},
+        LockedCase{"a write-only zshrc", Connector::Tool::terminal, Lock::writeOnly},
+        LockedCase{"a read-only settings file", Connector::Tool::codex, Lock::readOnly},
+        LockedCase{"a settings file of another user", Connector::Tool::claude, Lock::otherOwner},
+        LockedCase{"a zshrc of another user", Connector::Tool::terminal, Lock::otherOwner}),
+    test::SentenceName());
+
+TEST_F(ConnectorFiles, APipeWhereTheZshrcShouldBeIsRefusedWithoutWaiting) {
+    ASSERT_EQ(::mkfifo(path(".zshrc").c_str(), 0600), 0);
+    const Connector terminal(Connector::Tool::terminal);
+    EXPECT_THROW(terminal.connect(cli, home()), Connector::Failure);
+    EXPECT_FALSE(terminal.isConnected(home()));
+    EXPECT_TRUE(fs::is_fifo(path(".zshrc")));
 }
 
 TEST(Connector, DescribesEachTool) {

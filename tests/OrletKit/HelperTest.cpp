@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <thread>
 #include <unistd.h>
@@ -431,8 +432,9 @@ TEST_F(HelperProcess, ConnectThenDisconnectLeavesTheSettingsFileAsItWas) {
     EXPECT_EQ(connected.exitCode, 0) << connected.err;
     EXPECT_EQ(connected.out, "Connected Claude Code (~/.claude/settings.json).\n");
     const std::string withHooks = AtomicFile::read(home_ / ".claude/settings.json").value();
-    EXPECT_NE(withHooks.find(fs::canonical(ORLET_HELPER_PATH).string() + " agent-hook claude"),
-              std::string::npos);
+    EXPECT_NE(
+        withHooks.find("'" + fs::canonical(ORLET_HELPER_PATH).string() + "' agent-hook claude"),
+        std::string::npos);
     EXPECT_NE(withHooks.find("say done"), std::string::npos);
 
     const auto disconnected = helper({"disconnect", "claude"});
@@ -449,6 +451,27 @@ TEST_F(HelperProcess, ConnectReportsAFileItWillNotTouch) {
     EXPECT_EQ(AtomicFile::read(home_ / ".cursor/hooks.json").value(), "{broken");
     EXPECT_EQ(helper({"connect", "vscode"}).exitCode, 2);
     EXPECT_EQ(helper({"connect"}).exitCode, 2);
+}
+
+TEST_F(HelperProcess, ConnectRefusesASettingsFileItCouldNotWriteBackAsItWas) {
+    const std::string original = "{\"model\": \"opus\"}";
+    const fs::path settings = home_ / ".claude/settings.json";
+    fs::create_directories(settings.parent_path());
+    std::ofstream(settings) << original;
+    // As `sudo claude` leaves it; without root, a file this user may not read shows the same.
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(settings.c_str(), 65534, 65534), 0);
+        ASSERT_EQ(::chmod(settings.c_str(), 0600), 0);
+    } else {
+        ASSERT_EQ(::chmod(settings.c_str(), 0200), 0);
+    }
+    const auto result = helper({"connect", "claude"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_NE(result.err.find(settings.string()), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("so Orlet left it alone"), std::string::npos) << result.err;
+    ::chmod(settings.c_str(), 0600);
+    EXPECT_EQ(AtomicFile::read(settings).value(), original);
 }
 
 TEST_F(HelperProcess, ConnectTerminalPrintsTheNextStep) {

@@ -21,7 +21,9 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <limits>
+#include <map>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -45,7 +47,14 @@ std::string contentOf(const fs::path& path) {
 class Defaults : public testing::Test {
 protected:
     fs::path file() const { return directory_.path() / "orlet" / "defaults.json"; }
-    fs::path aside() const { return directory_.path() / "orlet" / "defaults.json.corrupt"; }
+    // The corrupt file kept aside, and with `older` > 0 the copies of earlier ones.
+    fs::path aside(int older = 0) const {
+        std::string name = "defaults.json.corrupt";
+        if (older > 0) {
+            name += "-" + std::to_string(older);
+        }
+        return directory_.path() / "orlet" / name;
+    }
 
     void put(const fs::path& path, const std::string& content) const {
         fs::create_directories(path.parent_path());
@@ -374,6 +383,7 @@ TEST_P(CorruptFiles, AreKeptAsideWithOneLogLineAndTheStoreStartsEmpty) {
         EXPECT_TRUE(line.message.contains(c.reason)) << line.message.toStdString();
     }
     EXPECT_EQ(contentOf(aside()), c.content);
+    EXPECT_EQ(contentOf(aside(1)), "an older corrupt file") << "an earlier copy is kept too";
     EXPECT_FALSE(fs::exists(file()));
     EXPECT_EQ(store->value("hud.show"), std::nullopt);
 
@@ -388,6 +398,99 @@ INSTANTIATE_TEST_SUITE_P(
                     CorruptCase{"an empty file", "", "offset"},
                     CorruptCase{"an array at the top level", "[true]", "not an object"},
                     CorruptCase{"a bare string at the top level", R"("hud.show")", "offset"}),
+    test::SentenceName());
+
+TEST_F(Defaults, EachCorruptionIsKeptUpToAFewCopiesAndTheOldestGoes) {
+    for (int round = 1; round <= DefaultsStore::corruptCopies + 1; ++round) {
+        put("corruption " + std::to_string(round));
+        test::LogCapture log;
+        DefaultsStore store(qt(file()));
+        store.set("after", double(round));
+    }
+    for (int older = 0; older < DefaultsStore::corruptCopies; ++older) {
+        EXPECT_EQ(contentOf(aside(older)),
+                  "corruption " + std::to_string(DefaultsStore::corruptCopies + 1 - older));
+    }
+    EXPECT_FALSE(fs::exists(aside(DefaultsStore::corruptCopies)));
+}
+
+// Taking a file that cannot be read for an empty one would replace every setting it holds at
+// the first change.
+struct UnusableCase {
+    const char* sentence;
+    const char* content;
+    const char* reason; ///< part of the log line
+    std::function<std::optional<std::string>(const fs::path& file)> prepare; ///< why it can't run
+};
+
+class UnusableFiles : public Defaults, public testing::WithParamInterface<UnusableCase> {};
+
+TEST_P(UnusableFiles, AreKeptAsTheyAreAndNeverWrittenOver) {
+    put(GetParam().content);
+    if (const std::optional<std::string> skip = GetParam().prepare(file())) {
+        GTEST_SKIP() << *skip;
+    }
+    // The other files of the folder, by name.
+    const auto beside = [this] {
+        std::map<std::string, std::string> files;
+        for (const fs::directory_entry& entry :
+             fs::recursive_directory_iterator(file().parent_path())) {
+            if (entry.path() != file()) {
+                files[entry.path().string()] = entry.is_regular_file() ? contentOf(entry) : "";
+            }
+        }
+        return files;
+    };
+    const std::map<std::string, std::string> besideBefore = beside();
+    struct stat before {};
+    ASSERT_EQ(::stat(file().c_str(), &before), 0);
+    std::optional<DefaultsStore> store;
+    {
+        test::LogCapture log;
+        store.emplace(qt(file()), clock_);
+        ASSERT_EQ(log.lines().size(), 1u);
+        const QString message = log.lines()[0].message;
+        EXPECT_EQ(log.lines()[0].type, QtWarningMsg);
+        EXPECT_TRUE(message.contains(qt(file()))) << message.toStdString();
+        EXPECT_TRUE(message.contains(GetParam().reason)) << message.toStdString();
+        EXPECT_TRUE(message.contains("leaving the file as it is")) << message.toStdString();
+    }
+    store->registerDefaults({{"hud.show", true}});
+    EXPECT_EQ(store->boolValue("hud.show"), true) << "runs on the defaults";
+    store->set("hud.show", false);
+    EXPECT_EQ(store->boolValue("hud.show"), false) << "a change still holds for this run";
+    clock_.advance(DefaultsStore::writeInterval * 2);
+    store.reset();
+
+    struct stat after {};
+    ASSERT_EQ(::stat(file().c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the file was replaced";
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    ::chmod(file().c_str(), 0600);
+    EXPECT_EQ(contentOf(file()), GetParam().content);
+    EXPECT_EQ(beside(), besideBefore) << "the copies of earlier corruptions stay as they were";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Defaults, UnusableFiles,
+    testing::Values(UnusableCase{"a write-only file",
+                                 R"({"hud.show": false, "weather.city": "Lyon"})", "Cannot read",
+                                 [](const fs::path& file) -> std::optional<std::string> {
+                                     if (::geteuid() == 0) {
+                                         return "permission bits do not stop root from reading";
+                                     }
+                                     ::chmod(file.c_str(), 0200);
+                                     return std::nullopt;
+                                 }},
+                    UnusableCase{"a corrupt file when its older copies cannot make room",
+                                 "{corrupt", "moved aside",
+                                 [](const fs::path& file) -> std::optional<std::string> {
+                                     std::ofstream(file.string() + ".corrupt") << "first";
+                                     std::ofstream(file.string() + ".corrupt-1") << "second";
+                                     // A folder with something in it takes no file's place.
+                                     fs::create_directories(file.string() + ".corrupt-2/full");
+                                     return std::nullopt;
+                                 }}),
     test::SentenceName());
 
 TEST_F(Defaults, PreferencesRegisterTheThreeHudSwitchesAndAWrittenValueWins) {
