@@ -31,8 +31,7 @@ protected:
     // The icon at 20 points on black, as a view shows it.
     QImage show(const QString& desktopId) {
         view_.load(QStringLiteral("Orlet.Style"), QStringLiteral("AppIcon"),
-                   {{QStringLiteral("appId"), desktopId},
-                    {QStringLiteral("hasIcon"), icons_.has(desktopId)},
+                   {{QStringLiteral("appId"), icons_.has(desktopId) ? desktopId : QString()},
                     {QStringLiteral("size"), 20}},
                    QSizeF(20, 20));
         return view_.grab();
