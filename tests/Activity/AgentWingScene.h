@@ -10,6 +10,7 @@
 #include "Style/views/AppIcons.h"
 #include "TemporaryDirectory.h"
 
+#include <QPainter>
 #include <QVariantMap>
 #include <chrono>
 #include <map>
@@ -29,7 +30,7 @@ public:
     static inline const ClientIdentity bare{"org.example.Bare", "Bare", std::nullopt};
 
     AgentWingScene() {
-        apps.addWithPath(terminal.id, QColor(0x3a, 0x3f, 0x4b));
+        apps.addWithPath(terminal.id, terminalIcon());
         apps.addThemed(editor.id, "example-editor", QColor(0x2f, 0x80, 0xed));
         apps.add(bare.id, "");
         center = std::make_unique<ActivityCenter>(
@@ -78,6 +79,22 @@ public:
     std::unique_ptr<AgentWingModel> model;
 
 private:
+    // A dark rounded tile with a green prompt, as terminals look.
+    static QImage terminalIcon() {
+        QImage icon(64, 64, QImage::Format_ARGB32_Premultiplied);
+        icon.fill(Qt::transparent);
+        QPainter painter(&icon);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0x3a, 0x3f, 0x4b));
+        painter.drawRoundedRect(QRectF(4, 4, 56, 56), 12, 12);
+        painter.setPen(
+            QPen(QColor(0x4a, 0xde, 0x80), 5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.drawPolyline(QPolygonF({{17, 22}, {27, 32}, {17, 42}}));
+        painter.drawLine(QPointF(32, 43), QPointF(46, 43));
+        return icon;
+    }
+
     class AllowEveryone : public ApprovalPrompt {
     public:
         void ask(const Request&, std::function<void(bool)> answer) override { answer(true); }

@@ -22,5 +22,6 @@ struct State {
 // Each subsystem adds its states here.
 std::vector<State> notchStates();
 std::vector<State> weatherStates();
+std::vector<State> activityStates();
 
 } // namespace orlet::gallery

@@ -45,8 +45,12 @@ void InstalledApps::addThemed(const std::string& desktopId, const std::string& i
 }
 
 std::string InstalledApps::addWithPath(const std::string& desktopId, QColor colour) {
+    return addWithPath(desktopId, square(colour));
+}
+
+std::string InstalledApps::addWithPath(const std::string& desktopId, const QImage& picture) {
     const std::string file = (directory_.path() / (desktopId + "-icon.png")).string();
-    square(colour).save(QString::fromStdString(file));
+    picture.save(QString::fromStdString(file));
     add(desktopId, file);
     return file;
 }

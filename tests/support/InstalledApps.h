@@ -4,6 +4,7 @@
 #include "TemporaryDirectory.h"
 
 #include <QColor>
+#include <QImage>
 #include <QString>
 #include <QStringList>
 #include <string>
@@ -23,6 +24,8 @@ public:
     void addThemed(const std::string& desktopId, const std::string& iconName, QColor colour);
     // An application whose Icon= is the absolute path of a square of `colour`; the path.
     std::string addWithPath(const std::string& desktopId, QColor colour);
+    // The same with a picture of its own.
+    std::string addWithPath(const std::string& desktopId, const QImage& picture);
     // An application whose Icon= line says `icon` as written (nothing drawn for it).
     void add(const std::string& desktopId, const std::string& icon);
 
