@@ -59,6 +59,7 @@ bench: deps
 	@bench/idle.sh build-bench $(IDLE_SECONDS)
 	@bench/awake-clipboard-idle.sh build-bench $(IDLE_SECONDS)
 	@bench/media_helper_idle.sh build-bench $(IDLE_SECONDS)
+	@bench/agent-wings-cpu.sh build-bench $(IDLE_SECONDS)
 
 PREFIX ?= /usr/local
 install: build

@@ -11,38 +11,16 @@ Item {
     implicitWidth: 12
     implicitHeight: 12
 
-    Rectangle {
-        id: ring
-        anchors.centerIn: parent
-        width: 12
-        height: 12
-        radius: width / 2
-        color: Qt.rgba(root.color.r, root.color.g, root.color.b, 0.5)
-
-        // Ease-out: fast at first, settling at the full size as it vanishes.
-        ParallelAnimation {
-            running: root.visible && root.animating
-            loops: Animation.Infinite
-
-            NumberAnimation {
-                target: ring; property: "scale"; from: 0.4; to: 1; duration: 1300
-                // qmllint disable
-                easing.type: Easing.Bezier; easing.bezierCurve: [0, 0, 0.58, 1, 1, 1]
-                // qmllint enable
-            }
-            NumberAnimation {
-                target: ring; property: "opacity"; from: 0.9; to: 0; duration: 1300
-                // qmllint disable
-                easing.type: Easing.Bezier; easing.bezierCurve: [0, 0, 0.58, 1, 1, 1]
-                // qmllint enable
-            }
-        }
-    }
-    Rectangle {
-        anchors.centerIn: parent
-        width: 6
-        height: 6
-        radius: width / 2
+    PulseDotPainter {
+        anchors.fill: parent
         color: root.color
+
+        NumberAnimation on time {
+            running: root.visible && root.animating
+            from: 0
+            to: 1300
+            duration: 1300
+            loops: Animation.Infinite
+        }
     }
 }

@@ -11,25 +11,16 @@ Item {
     implicitWidth: 22
     implicitHeight: 10
 
-    Row {
-        anchors.verticalCenter: parent.verticalCenter
-        // The first dot at the left edge, each next one half the spare width further.
-        spacing: (root.width - 3 * 4.5) / 2
+    ThinkingDotsPainter {
+        anchors.fill: parent
+        color: root.color
 
-        ThinkingDot {
-            color: root.color
+        NumberAnimation on time {
             running: root.visible && root.animating
-            delay: 0
-        }
-        ThinkingDot {
-            color: root.color
-            running: root.visible && root.animating
-            delay: 160
-        }
-        ThinkingDot {
-            color: root.color
-            running: root.visible && root.animating
-            delay: 320
+            from: 0
+            to: 1200
+            duration: 1200
+            loops: Animation.Infinite
         }
     }
 }

@@ -1,5 +1,7 @@
 #include "Activity/views/AgentWingModel.h"
 #include "Activity/views/ProgressRingPainter.h"
+#include "Activity/views/PulseDotPainter.h"
+#include "Activity/views/ThinkingDotsPainter.h"
 #include "AgentWingScene.h"
 #include "PropertyWatch.h"
 #include "QtTestSupport.h"
@@ -248,14 +250,20 @@ TEST_F(AgentWings, TheRightWingShowsWhatTheFeaturedItemDoes) {
 TEST_F(AgentWings, AWaitingItemStopsTheDotsAndAnAnsweredOneStartsThemAgain) {
     scene_.start(Scene::terminal, "a");
     showTrailing();
-    const int thinking = runningAnimations(view_.root());
-    EXPECT_EQ(thinking, 3);
+    const auto only = [this](const char* type) {
+        const auto found = shownOfType(view_.root(), type);
+        return found.size() == 1 ? runningAnimations(found.front()) : -1;
+    };
+    EXPECT_EQ(only("ThinkingDots"), 1);
+    EXPECT_EQ(runningAnimations(view_.root()), 1);
     scene_.update(Scene::terminal, "a", R"("state":"waiting")");
     view_.settle();
-    EXPECT_EQ(runningAnimations(view_.root()), 1); // the pulse alone
+    EXPECT_EQ(only("PulseDot"), 1);
+    EXPECT_EQ(runningAnimations(view_.root()), 1); // the hidden dots stopped
     scene_.update(Scene::terminal, "a", R"("state":"running")");
     view_.settle();
-    EXPECT_EQ(runningAnimations(view_.root()), thinking);
+    EXPECT_EQ(only("ThinkingDots"), 1);
+    EXPECT_EQ(runningAnimations(view_.root()), 1);
 }
 
 // One indicator alone, animation time from its start.
@@ -270,67 +278,94 @@ protected:
     test::ViewHarness view_;
 };
 
-TEST_F(Indicator, ThinkingDotsRiseAndBrightenOneAfterAnother) {
-    QQuickItem* root = show("ThinkingDots", QSizeF(22, 10));
-    ASSERT_NE(root, nullptr);
-    std::vector<QQuickItem*> dots;
-    for (QQuickItem* item : root->childItems().front()->childItems()) {
-        if (item->inherits("QQuickRectangle")) {
-            dots.push_back(item);
-        }
-    }
-    ASSERT_EQ(dots.size(), 3u);
-    // Left edge, then steps of half the spare width plus a dot: 8.75.
-    for (std::size_t i = 0; i < 3; ++i) {
-        const QRectF rest = view_.rectOf(dots[i]);
-        EXPECT_DOUBLE_EQ(rest.left(), 8.75 * double(i));
-        EXPECT_DOUBLE_EQ(rest.width(), 4.5);
-        EXPECT_DOUBLE_EQ(rest.center().y(), 5);
-    }
-    // Each dot peaks 0.4 s after its start, dot i starting 0.16 i s late, and again 1.2 s on.
+TEST(ThinkingDotsMotion, EachDotRisesAndBrightensInTurnAndEveryDrawnFrameIsAThirtiethOfASecond) {
+    // Left edge, then steps of half the spare width plus a dot; each dot peaks 0.4 s after its
+    // start, dot i starting 0.16 i s late, and again 1.2 s on.
     const struct {
-        int ms;
+        double ms;
         double lift[3];
         double opacity[3];
     } frames[] = {
-        {0, {0, 0, 0}, {0.4, 0.4, 0.4}},         {400, {2.5, 1.5, 0.5}, {1, 0.76, 0.52}},
-        {560, {1.5, 2.5, 1.5}, {0.76, 1, 0.76}}, {720, {0.5, 1.5, 2.5}, {0.52, 0.76, 1}},
-        {1040, {0, 0, 0.5}, {0.4, 0.4, 0.52}},   {1600, {2.5, 1.5, 0.5}, {1, 0.76, 0.52}},
+        {0, {0, 0, 0}, {0.4, 0.4, 0.4}},          {100, {0.625, 0, 0}, {0.55, 0.4, 0.4}},
+        {400, {2.5, 1.5, 0.5}, {1, 0.76, 0.52}},  {560, {1.5, 2.5, 1.5}, {0.76, 1, 0.76}},
+        {720, {0.5, 1.5, 2.5}, {0.52, 0.76, 1}},  {1040, {0, 0, 0.5}, {0.4, 0.4, 0.52}},
+        {1600, {2.5, 1.5, 0.5}, {1, 0.76, 0.52}},
     };
-    int now = 0;
     for (const auto& f : frames) {
-        view_.advance(std::chrono::milliseconds(f.ms - now));
-        now = f.ms;
-        for (std::size_t i = 0; i < 3; ++i) {
-            const double lift = 5 - view_.rectOf(dots[i]).center().y();
-            EXPECT_NEAR(lift, f.lift[i], 0.01) << f.ms << " ms, dot " << i;
-            EXPECT_NEAR(dots[i]->opacity(), f.opacity[i], 0.01) << f.ms << " ms, dot " << i;
+        for (int i = 0; i < 3; ++i) {
+            const auto dot = ThinkingDotsPainter::dot(i, f.ms, 22);
+            EXPECT_DOUBLE_EQ(dot.x, 8.75 * i);
+            EXPECT_NEAR(dot.lift, f.lift[i], 1e-9) << f.ms << " ms, dot " << i;
+            EXPECT_NEAR(dot.opacity, f.opacity[i], 1e-9) << f.ms << " ms, dot " << i;
         }
     }
+    // Drawn at the last whole thirtieth of a second: 40 ms shows the frame of 33.3 ms.
+    const auto drawn = ThinkingDotsPainter::dots(40, 22);
+    EXPECT_EQ(drawn[0], ThinkingDotsPainter::dot(0, 1000.0 / 30, 22));
+    EXPECT_EQ(ThinkingDotsPainter::dots(66, 22), drawn);
+    EXPECT_NE(ThinkingDotsPainter::dots(67, 22), drawn);
+}
+
+TEST_F(Indicator, ThinkingDotsRunOnAnimationTimeWhileShown) {
+    QQuickItem* root = show("ThinkingDots", QSizeF(22, 10));
+    ASSERT_NE(root, nullptr);
+    QQuickItem* painter = shownOfType(root, "ThinkingDotsPainter").at(0);
+    // The top row a dot reaches in the columns of dot `i`.
+    const auto top = [this](int i) {
+        const QImage shown = view_.grab();
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = int(8.75 * i); x < int(8.75 * i) + 4; ++x) {
+                if (shown.pixelColor(x, y).lightness() > 40) {
+                    return y;
+                }
+            }
+        }
+        return -1;
+    };
+    EXPECT_EQ(top(0), top(2));
+    view_.advance(400ms);
+    EXPECT_NEAR(painter->property("time").toDouble(), 400, 0.5);
+    EXPECT_EQ(top(0), top(2) - 2); // 2.5 higher
+    view_.advance(1200ms);
+    EXPECT_NEAR(painter->property("time").toDouble(), 400, 0.5); // round again
     root->setVisible(false);
     view_.settle();
     EXPECT_EQ(runningAnimations(root), 0);
 }
 
-TEST_F(Indicator, PulseDotSwellsItsRingOutOfTheCoreAndFadesItEvery1300Ms) {
+TEST(PulseMotion, TheRingSwellsAndFadesEasingOutEvery1300MsDrawnAtThirtiethsOfASecond) {
+    // Core Animation's ease-out: a cubic Bézier through (0.58, 1).
+    const struct {
+        double ms;
+        double scale;
+        double opacity;
+    } moments[] = {
+        {0, 0.4, 0.9},         {325, 0.6269, 0.5597}, {650, 0.8108, 0.2838},
+        {975, 0.9439, 0.0841}, {1299.9, 1, 0},        {1300, 0.4, 0.9},
+    };
+    for (const auto& m : moments) {
+        const auto ring = PulseDotPainter::ring(m.ms);
+        EXPECT_NEAR(ring.scale, m.scale, 1e-3) << m.ms;
+        EXPECT_NEAR(ring.opacity, m.opacity, 1e-3) << m.ms;
+    }
+    EXPECT_EQ(PulseDotPainter::drawnRing(40), PulseDotPainter::ring(1000.0 / 30));
+}
+
+TEST_F(Indicator, PulseDotDrawsItsCoreAndItsRingOnAnimationTimeWhileShown) {
     QQuickItem* root = show("PulseDot", QSizeF(12, 12));
     ASSERT_NE(root, nullptr);
-    QQuickItem* ring = root->childItems().front();
-    QQuickItem* core = root->childItems().back();
-    EXPECT_EQ(view_.rectOf(core), QRectF(3, 3, 6, 6));
-    EXPECT_EQ(QSizeF(ring->width(), ring->height()), QSizeF(12, 12));
-    EXPECT_EQ(view_.rectOf(ring).center(), QPointF(6, 6));
-    EXPECT_EQ(ring->property("color").value<QColor>(), QColor::fromRgbF(1, 1, 1, 0.5));
-    EXPECT_NEAR(ring->scale(), 0.4, 0.01);
-    EXPECT_NEAR(ring->opacity(), 0.9, 0.01);
-    // Ease-out: past the middle of its way at the middle of its time.
+    QQuickItem* painter = shownOfType(root, "PulseDotPainter").at(0);
+    EXPECT_EQ(view_.rectOf(painter), QRectF(0, 0, 12, 12));
+    // The core is solid; the ring, small and bright at first, lies beyond it by the middle.
+    const auto lightness = [this](int x) { return view_.grab().pixelColor(x, 6).lightness(); };
+    EXPECT_EQ(lightness(6), 255);
+    EXPECT_LT(lightness(1), 10);
     view_.advance(656ms);
-    EXPECT_GT(ring->scale(), 0.7 + 0.1);
-    EXPECT_LT(ring->opacity(), 0.45 - 0.1);
-    view_.advance(640ms);
-    EXPECT_GT(ring->scale(), 0.99);
-    view_.advance(16ms); // the next round
-    EXPECT_LT(ring->scale(), 0.45);
+    EXPECT_NEAR(painter->property("time").toDouble(), 656, 0.5);
+    EXPECT_GT(lightness(1), 10);
+    EXPECT_LT(lightness(1), 128);
+    view_.advance(1300ms);
+    EXPECT_NEAR(painter->property("time").toDouble(), 656, 0.5); // round again
     root->setVisible(false);
     view_.settle();
     EXPECT_EQ(runningAnimations(root), 0);
