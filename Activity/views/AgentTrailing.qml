@@ -8,6 +8,8 @@ import Orlet.Activity
 Item {
     id: root
     required property AgentWingModel agent
+    // False stops the pulse and the dots, e.g. while the open notch covers the wing.
+    property bool animating: true
 
     implicitWidth: content.implicitWidth
     implicitHeight: content.implicitHeight
@@ -26,6 +28,7 @@ Item {
                 width: 12
                 height: 12
                 color: Colors.amber
+                animating: root.animating
             }
             Text {
                 anchors.verticalCenter: parent.verticalCenter
@@ -40,6 +43,7 @@ Item {
             width: 22
             height: 10
             color: root.agent.itemColor
+            animating: root.animating
         }
         Row {
             visible: root.agent.trailing === AgentWingModel.Progress

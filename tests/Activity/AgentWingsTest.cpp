@@ -264,6 +264,10 @@ TEST_F(AgentWings, AWaitingItemStopsTheDotsAndAnAnsweredOneStartsThemAgain) {
     view_.settle();
     EXPECT_EQ(only("ThinkingDots"), 1);
     EXPECT_EQ(runningAnimations(view_.root()), 1);
+    // Shown but covered: the owner stops them.
+    view_.root()->setProperty("animating", false);
+    view_.settle();
+    EXPECT_EQ(runningAnimations(view_.root()), 0);
 }
 
 // One indicator alone, animation time from its start.
