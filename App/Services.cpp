@@ -38,6 +38,7 @@
 #include "Settings/DesktopWallpaper.h"
 #include "Shelf/ClipboardHistory.h"
 #include "Shelf/QtPasteboard.h"
+#include "Style/views/AppIcons.h"
 #include "Style/views/ImageProvider.h"
 #include "Style/views/ViewEngine.h"
 #include "System/PowerProfiles.h"
@@ -95,10 +96,8 @@ Services::Services(QObject* parent) : QObject(parent) {
     engine_->images().addSource(QStringLiteral("artwork"), [this](const QString&, const QSize&) {
         return nowPlaying_ ? nowPlaying_->artworkImage() : QImage();
     });
-    engine_->images().addSource(
-        QStringLiteral("app"), [](const QString& desktopId, const QSize& requested) {
-            return ViewEngine::appIcon(DesktopEntries::shared(), desktopId, requested);
-        });
+    appIcons_ = std::make_unique<AppIcons>(DesktopEntries::shared());
+    engine_->images().addSource(QStringLiteral("app"), appIcons_->source());
     nowPlaying_->attachLyrics(*lyrics_);
 
     // With the accent following the music, the colour is the artwork's tint.

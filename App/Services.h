@@ -9,6 +9,7 @@ class QNetworkAccessManager;
 namespace orlet {
 
 class ActivityCenter;
+class AppIcons;
 class AppSettings;
 class Appearance;
 class ApprovalDialog;
@@ -91,6 +92,8 @@ private:
     QPointer<NotchCoordinator> notch_;
     bool reportedFirstFrame_ = false;
 
+    // Served on the engine, so it goes after it.
+    std::unique_ptr<AppIcons> appIcons_;
     // Every window's views live on this one engine; it goes last.
     std::unique_ptr<ViewEngine> engine_;
     std::unique_ptr<AutostartLoginItem> loginItem_;

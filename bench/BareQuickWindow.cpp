@@ -1,5 +1,7 @@
 // The yardstick for the notch's memory: a bare Qt Quick window of the same size, transparent,
-// with one black rectangle, on the same renderer.
+// with one black rectangle, on the same renderer. An argument names another scene of the
+// resources ("BareThinkingDot.qml": the rectangle with one animated dot).
+// usage: BareQuickWindow [SCENE]
 #include <QGuiApplication>
 #include <QQuickView>
 #include <QQuickWindow>
@@ -14,7 +16,8 @@ int main(int argc, char** argv) {
     view.setFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     view.setColor(Qt::transparent);
     view.setResizeMode(QQuickView::SizeRootObjectToView);
-    view.setSource(QUrl(QStringLiteral("qrc:/bare/Bare.qml")));
+    const QString scene = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("Bare.qml");
+    view.setSource(QUrl(QStringLiteral("qrc:/bare/") + scene));
     view.resize(648, 224);
     view.show();
     return QGuiApplication::exec();

@@ -1,5 +1,7 @@
 #include "Style/views/Fonts.h"
 
+#include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -21,6 +23,25 @@ QFont Fonts::system(qreal points, int weight) {
     font.setPointSizeF(pointsFor(points));
     font.setWeight(static_cast<QFont::Weight>(weight));
     return font;
+}
+
+QFont Fonts::monospacedDigits(qreal points, int weight) {
+    QFont font = system(points, weight);
+    if (!hasTabularDigits(font)) {
+        font.setFamily(QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
+    }
+    return font;
+}
+
+bool Fonts::hasTabularDigits(const QFont& font) {
+    const QFontMetricsF metrics(font);
+    const qreal zero = metrics.horizontalAdvance(QLatin1Char('0'));
+    for (char digit = '1'; digit <= '9'; ++digit) {
+        if (metrics.horizontalAdvance(QLatin1Char(digit)) != zero) {
+            return false;
+        }
+    }
+    return true;
 }
 
 QFont Fonts::family(const QString& family, qreal points, int weight) {

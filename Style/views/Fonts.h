@@ -18,6 +18,11 @@ public:
 
     // The desktop's UI font at `points` logical pixels and `weight` (Font.DemiBold …).
     Q_INVOKABLE static QFont system(qreal points, int weight = QFont::Normal);
+    // system() with digits of one width, so counting numbers keep their place: the UI font
+    // when its digits already are (most are), else the desktop's fixed-width font.
+    Q_INVOKABLE static QFont monospacedDigits(qreal points, int weight = QFont::Normal);
+    // Whether every digit of `font` is as wide as the others.
+    static bool hasTabularDigits(const QFont& font);
     // Its own family at `points` logical pixels (the symbol fonts).
     Q_INVOKABLE static QFont family(const QString& family, qreal points,
                                     int weight = QFont::Normal);

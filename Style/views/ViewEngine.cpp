@@ -1,10 +1,7 @@
 #include "Style/views/ViewEngine.h"
 
-#include "Platform/DesktopEntries.h"
+#include "Style/views/AppIcons.h"
 #include "Style/views/ImageProvider.h"
-
-#include <QIcon>
-#include <QImageReader>
 
 namespace orlet {
 
@@ -16,18 +13,7 @@ ViewEngine::ViewEngine(QObject* parent) : QQmlEngine(parent), images_(new ImageP
 
 QImage ViewEngine::appIcon(const DesktopEntries& entries, const QString& desktopId,
                            QSize requested) {
-    const QSize size = requested.isValid() && !requested.isEmpty() ? requested : QSize(64, 64);
-    const std::optional<DesktopEntry> entry = entries.find(desktopId.toStdString());
-    if (!entry || entry->icon.empty()) {
-        return {};
-    }
-    const QString icon = QString::fromStdString(entry->icon);
-    if (icon.startsWith(QLatin1Char('/'))) {
-        QImageReader reader(icon);
-        reader.setScaledSize(reader.size().scaled(size, Qt::KeepAspectRatio));
-        return reader.read();
-    }
-    return QIcon::fromTheme(icon).pixmap(size).toImage();
+    return AppIcons(entries).image(desktopId, requested);
 }
 
 } // namespace orlet

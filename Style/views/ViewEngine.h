@@ -21,7 +21,8 @@ public:
     ImageProvider& images() { return *images_; }
 
     // The icon of an application by desktop id, from its entry's Icon= (a theme name or a
-    // path), at the requested size (64 when none); a null image when there is none.
+    // path), at the requested size (64 when none); a null image when there is none. Read
+    // afresh on each call: views get theirs through an AppIcons, which keeps them.
     static QImage appIcon(const DesktopEntries& entries, const QString& desktopId, QSize requested);
 
 private:

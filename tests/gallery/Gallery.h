@@ -26,5 +26,6 @@ std::vector<State> mediaStates();
 std::vector<State> awakeStates();
 std::vector<State> timerStates();
 std::vector<State> cpuStates();
+std::vector<State> activityStates();
 
 } // namespace orlet::gallery

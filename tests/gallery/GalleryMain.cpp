@@ -17,7 +17,8 @@ int main(int argc, char** argv) {
     std::vector<orlet::gallery::State> states;
     for (auto&& group : {orlet::gallery::notchStates(), orlet::gallery::weatherStates(),
                          orlet::gallery::mediaStates(), orlet::gallery::awakeStates(),
-                         orlet::gallery::timerStates(), orlet::gallery::cpuStates()}) {
+                         orlet::gallery::timerStates(), orlet::gallery::cpuStates(),
+                         orlet::gallery::activityStates()}) {
         states.insert(states.end(), group.begin(), group.end());
     }
 

@@ -39,7 +39,7 @@ public:
     ViewHarness(const ViewHarness&) = delete;
     ViewHarness& operator=(const ViewHarness&) = delete;
 
-    QQmlEngine& engine() { return engine_; }
+    ViewEngine& engine() { return engine_; }
 
     // Creates `type` from `module` ("Orlet.Weather", "WeatherView") with its required
     // properties, sized and shown on a black window. Fails the test (and returns nullptr) on a

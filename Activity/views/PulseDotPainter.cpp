@@ -1,0 +1,75 @@
+#include "Activity/views/PulseDotPainter.h"
+
+#include <QEasingCurve>
+#include <QPainter>
+#include <cmath>
+
+namespace orlet {
+
+namespace {
+
+// Ease-out as Core Animation times it: a cubic Bézier through (0.58, 1).
+const QEasingCurve& easeOut() {
+    static const QEasingCurve curve = [] {
+        QEasingCurve bezier(QEasingCurve::BezierSpline);
+        bezier.addCubicBezierSegment(QPointF(0, 0), QPointF(0.58, 1), QPointF(1, 1));
+        return bezier;
+    }();
+    return curve;
+}
+
+constexpr double smallest = 0.4;
+constexpr double brightest = 0.9;
+
+} // namespace
+
+PulseDotPainter::PulseDotPainter(QQuickItem* parent) : QQuickPaintedItem(parent) {
+    setAntialiasing(true);
+}
+
+PulseDotPainter::Ring PulseDotPainter::ring(double time) {
+    double local = std::fmod(time, period);
+    if (local < 0) {
+        local += period;
+    }
+    const double eased = easeOut().valueForProgress(local / period);
+    return {smallest + (1 - smallest) * eased, brightest * (1 - eased)};
+}
+
+PulseDotPainter::Ring PulseDotPainter::drawnRing(double time) {
+    return ring(std::floor(time / frameInterval) * frameInterval);
+}
+
+void PulseDotPainter::setTime(double time) {
+    if (time != time_) {
+        time_ = time;
+        emit timeChanged();
+        if (drawnRing(time_) != drawn_) {
+            update();
+        }
+    }
+}
+
+void PulseDotPainter::setColor(const QColor& color) {
+    if (color != color_) {
+        color_ = color;
+        emit colorChanged();
+        update();
+    }
+}
+
+void PulseDotPainter::paint(QPainter* painter) {
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(Qt::NoPen);
+    const QPointF centre(width() / 2, height() / 2);
+    drawn_ = drawnRing(time_);
+    QColor ringColour = color_;
+    ringColour.setAlphaF(color_.alphaF() * 0.5 * drawn_.opacity);
+    painter->setBrush(ringColour);
+    const double ringRadius = ringDiameter * drawn_.scale / 2;
+    painter->drawEllipse(centre, ringRadius, ringRadius);
+    painter->setBrush(color_);
+    painter->drawEllipse(centre, coreDiameter / 2, coreDiameter / 2);
+}
+
+} // namespace orlet
