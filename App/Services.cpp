@@ -2,6 +2,7 @@
 
 #include "Activity/ActivityCenter.h"
 #include "Activity/SocketTransport.h"
+#include "Activity/views/AgentWingModel.h"
 #include "Activity/views/ApprovalDialog.h"
 #include "App/LiveActivityWiring.h"
 #include "App/ServiceCommandTargets.h"
@@ -230,6 +231,8 @@ Services::Services(QObject* parent) : QObject(parent) {
     timerWing_ = std::make_unique<TimerWingModel>(*focusTimer_, clock);
     cpuWing_ = std::make_unique<CpuWingModel>(*systemMonitor_);
     awakeWing_ = std::make_unique<AwakeWingModel>(*keepAwake_, clock);
+    agentWing_ = std::make_unique<AgentWingModel>(
+        AgentWingModel::Environment{*activityCenter_, *appearance_, *appIcons_});
     notchContent_ = std::make_unique<NotchContent>(
         NotchContent::Environment{
             [this](const NotchViewModel& model) {
@@ -243,7 +246,7 @@ Services::Services(QObject* parent) : QObject(parent) {
             },
         },
         NotchContent::Wings{nowPlayingWing_.get(), timerWing_.get(), cpuWing_.get(),
-                            awakeWing_.get()});
+                            awakeWing_.get(), agentWing_.get()});
     wireNotchContent();
     coordinator_ = std::make_unique<NotchCoordinator>(NotchCoordinator::Environment{
         clock,

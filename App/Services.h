@@ -24,6 +24,7 @@ class LinuxHUD;
 class LiveActivityWiring;
 class LRCLib;
 class LyricsService;
+class AgentWingModel;
 class AwakeWingModel;
 class CpuWingModel;
 class NotchContent;
@@ -135,6 +136,7 @@ private:
     std::unique_ptr<TimerWingModel> timerWing_;
     std::unique_ptr<CpuWingModel> cpuWing_;
     std::unique_ptr<AwakeWingModel> awakeWing_;
+    std::unique_ptr<AgentWingModel> agentWing_;
     std::unique_ptr<NotchContent> notchContent_;
     std::unique_ptr<NotchCoordinator> coordinator_;
 };

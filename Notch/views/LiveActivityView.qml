@@ -1,6 +1,7 @@
 import QtQuick
 import Orlet.Notch
 import Orlet.Style
+import Orlet.Activity
 import Orlet.Media
 import Orlet.Awake
 import Orlet.Today
@@ -43,6 +44,8 @@ Item {
                         return cpuSymbol;
                     case Notch.Awake:
                         return steamCup;
+                    case Notch.Agent:
+                        return root.content.agent ? agentLeading : null;
                     case Notch.Demo:
                         return sparkles;
                     }
@@ -77,6 +80,8 @@ Item {
                         return root.content.cpu ? cpuText : null;
                     case Notch.Awake:
                         return root.content.awake ? awakeText : null;
+                    case Notch.Agent:
+                        return root.content.agent ? agentTrailing : null;
                     case Notch.Demo:
                         return demoWaveform;
                     }
@@ -175,6 +180,18 @@ Item {
         id: awakeText
         AwakeTrailing {
             model: root.content.awake
+        }
+    }
+    Component {
+        id: agentLeading
+        AgentLeading {
+            agent: root.content.agent
+        }
+    }
+    Component {
+        id: agentTrailing
+        AgentTrailing {
+            agent: root.content.agent
         }
     }
     Component {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Activity/views/AgentWingModel.h"
 #include "Awake/views/AwakeWingModel.h"
 #include "Media/views/NowPlayingWingModel.h"
 #include "Notch/NotchBackgroundStyle.h"
@@ -32,6 +33,7 @@ class NotchContent : public QObject {
     Q_PROPERTY(orlet::TimerWingModel* timer READ timer CONSTANT)
     Q_PROPERTY(orlet::CpuWingModel* cpu READ cpu CONSTANT)
     Q_PROPERTY(orlet::AwakeWingModel* awake READ awake CONSTANT)
+    Q_PROPERTY(orlet::AgentWingModel* agent READ agent CONSTANT)
     // clang-format on
 
 public:
@@ -47,6 +49,7 @@ public:
         TimerWingModel* timer = nullptr;
         CpuWingModel* cpu = nullptr;
         AwakeWingModel* awake = nullptr;
+        AgentWingModel* agent = nullptr;
     };
 
     explicit NotchContent(Environment environment = {}, QObject* parent = nullptr)
@@ -57,6 +60,7 @@ public:
     TimerWingModel* timer() const { return wings_.timer; }
     CpuWingModel* cpu() const { return wings_.cpu; }
     AwakeWingModel* awake() const { return wings_.awake; }
+    AgentWingModel* agent() const { return wings_.agent; }
 
     NotchBackgroundStyle::Surface surface() const { return surface_; }
     NotchBackgroundStyle::Edge edge() const { return edge_; }
