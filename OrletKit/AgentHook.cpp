@@ -14,6 +14,13 @@ using nlohmann::json;
 
 constexpr std::size_t stepLimit = 80;
 constexpr std::size_t shellLimit = 60;
+constexpr std::size_t folderLimit = 60;
+
+// What an agent hands over becomes one line a row can show, after a fixed lead-in: a name of
+// megabytes would make a line longer than the application reads.
+std::string phrase(std::string_view lead, std::string_view text, std::size_t limit) {
+    return Text::shortened(std::string(lead) + Text::oneLine(text), limit);
+}
 
 enum class Build {
     startWithPrompt,
@@ -126,11 +133,11 @@ std::optional<std::string> folder(const json& payload) {
     if (!path) {
         return std::nullopt;
     }
-    return Text::lastPathComponent(*path);
+    return phrase("", Text::lastPathComponent(*path), folderLimit);
 }
 
 std::string shellPhrase(std::string_view command) {
-    return Text::shortened("$ " + Text::oneLine(command), shellLimit);
+    return phrase("$ ", command, shellLimit);
 }
 
 // A tool's command: a string as it is, an array of strings joined with spaces, else empty.
@@ -162,8 +169,7 @@ ActivityMessage waiting(const std::string& id, Agent agent,
                         const std::optional<std::string>& text) {
     ActivityMessage message("activity.update");
     message.id = id;
-    message.step = text ? Text::shortened(Text::oneLine(*text), stepLimit)
-                        : std::string(title(agent)) + " needs you";
+    message.step = text ? phrase("", *text, stepLimit) : std::string(title(agent)) + " needs you";
     message.state = ActivityState::waiting;
     message.ttl = AgentHook::ttl;
     return message;
@@ -203,7 +209,7 @@ ActivityMessage build(Build kind, const json& payload, Agent agent, const std::s
         message.title = std::string(title(agent));
         message.subtitle = folder(payload);
         if (const std::optional<std::string> prompt = string(payload, "prompt")) {
-            message.step = Text::shortened(Text::oneLine(*prompt), stepLimit);
+            message.step = phrase("", *prompt, stepLimit);
         }
         message.state = ActivityState::running;
         message.ttl = AgentHook::ttl;
@@ -232,7 +238,8 @@ ActivityMessage build(Build kind, const json& payload, Agent agent, const std::s
     case Build::shellExecuted:
         return update(id, shellPhrase(string(payload, "command").value_or("")));
     case Build::fileEdited:
-        return update(id, "Editing " + AgentHook::fileName(member(payload, "file_path")));
+        return update(
+            id, phrase("Editing ", AgentHook::fileName(member(payload, "file_path")), stepLimit));
     case Build::stoppedWithStatus:
         return ended(id, cursorResult(payload), false);
     }
@@ -314,9 +321,9 @@ std::string AgentHook::describeTool(const std::optional<std::string>& name, cons
         case ToolGroup::Phrase::shell:
             return shellPhrase(toolCommand(member(input, "command")));
         case ToolGroup::Phrase::edit:
-            return "Editing " + toolFile(input);
+            return phrase("Editing ", toolFile(input), stepLimit);
         case ToolGroup::Phrase::read:
-            return "Reading " + toolFile(input);
+            return phrase("Reading ", toolFile(input), stepLimit);
         case ToolGroup::Phrase::fixed:
             return std::string(group.text);
         }
@@ -327,9 +334,9 @@ std::string AgentHook::describeTool(const std::optional<std::string>& name, cons
             rest.remove_suffix(1);
         }
         const std::size_t underscore = rest.rfind('_');
-        return "Using " + std::string(rest.substr(underscore + 1));
+        return phrase("Using ", rest.substr(underscore + 1), stepLimit);
     }
-    return *name;
+    return phrase("", *name, stepLimit);
 }
 
 std::string AgentHook::fileName(const json* value) {
