@@ -15,11 +15,28 @@ using nlohmann::json;
 constexpr std::size_t stepLimit = 80;
 constexpr std::size_t shellLimit = 60;
 constexpr std::size_t folderLimit = 60;
+constexpr std::size_t sessionLimit = 12;
+// Enough for the longest emoji sequences; one letter under a megabyte of marks is cut.
+constexpr std::size_t bytesPerCharacter = 64;
+
+// At most `characters` characters' worth of bytes, cut between code points.
+std::string bounded(std::string text, std::size_t characters) {
+    const std::size_t most = characters * bytesPerCharacter;
+    if (text.size() <= most) {
+        return text;
+    }
+    std::size_t cut = most - Text::ellipsis.size();
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) {
+        --cut;
+    }
+    text.resize(cut);
+    return text + std::string(Text::ellipsis);
+}
 
 // What an agent hands over becomes one line a row can show, after a fixed lead-in: a name of
 // megabytes would make a line longer than the application reads.
 std::string phrase(std::string_view lead, std::string_view text, std::size_t limit) {
-    return Text::shortened(std::string(lead) + Text::oneLine(text), limit);
+    return bounded(Text::shortened(std::string(lead) + Text::oneLine(text), limit), limit);
 }
 
 enum class Build {
@@ -296,7 +313,8 @@ std::vector<ActivityMessage> AgentHook::messages(const json& payload, Agent agen
     const std::string session =
         string(payload, "session_id")
             .value_or(string(payload, "conversation_id").value_or("default"));
-    const std::string id = std::string(rawValue(agent)) + "-" + Graphemes::prefix(session, 12);
+    const std::string id = std::string(rawValue(agent)) + "-" +
+                           bounded(Graphemes::prefix(session, sessionLimit), sessionLimit);
     for (const Rule& rule : rules(agent)) {
         if (rule.event == *event) {
             return {build(rule.build, payload, agent, id)};

@@ -305,6 +305,27 @@ INSTANTIATE_TEST_SUITE_P(
                  "ab cdxxx", 60, "subtitle"}),
     test::SentenceName());
 
+// One letter under a megabyte of accents is one character; it is cut all the same.
+TEST(AgentHookMessages, ACharacterOfMegabytesIsCutToo) {
+    std::string heavy = "a";
+    for (int i = 0; i < 1024 * 1024; ++i) {
+        heavy += "\u0301";
+    }
+    const json payloads[] = {
+        event("PreToolUse", {{"tool_name", heavy}}),
+        event("UserPromptSubmit", {{"cwd", "/src/" + heavy}, {"prompt", heavy}}),
+        json{{"hook_event_name", "Stop"}, {"session_id", heavy}},
+        event("Notification", {{"message", heavy}}),
+    };
+    for (const json& payload : payloads) {
+        const std::vector<ActivityMessage> messages = AgentHook::messages(payload, Agent::claude);
+        ASSERT_EQ(messages.size(), 1u);
+        const std::string line = messages.front().line();
+        EXPECT_LT(line.size(), 16u * 1024) << payload["hook_event_name"];
+        EXPECT_TRUE(ActivityMessage::decode(std::string_view(line).substr(0, line.size() - 1)));
+    }
+}
+
 TEST(AgentHookMessages, ShortNamesAndFoldersStayWhole) {
     const std::string name(80, 'n');
     const auto tool =
