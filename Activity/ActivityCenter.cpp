@@ -89,7 +89,7 @@ void ActivityCenter::sendError(const std::string& text, int fd) {
 // Server events ---------------------------------------------------------------------------------
 
 void ActivityCenter::connected(int fd, const ClientIdentity& identity) {
-    connections_[fd] = Connection{identity, false};
+    connections_[fd] = Connection{identity, false, ++connectionSerial_};
 }
 
 void ActivityCenter::received(int fd, const std::string& line) {
@@ -118,9 +118,16 @@ void ActivityCenter::received(int fd, const std::string& line) {
     }
     qCDebug(logApp()).noquote() << "Message from" << qt(identity.id)
                                 << "waits for the user's answer";
-    auto& queued = pending_[identity.id];
-    if (queued.size() < pendingLimit) {
-        queued.emplace_back(fd, *message);
+    PendingMessages& queued = pending_[identity.id];
+    const std::size_t others = pendingBytes_ - queued.bytes();
+    const bool overflowed = queued.overflowed();
+    queued.add(
+        {fd, connection->second.serial}, *message,
+        std::min(pendingBytesPerApp, pendingBytesInAll > others ? pendingBytesInAll - others : 0));
+    pendingBytes_ = others + queued.bytes();
+    if (queued.overflowed() && !overflowed) {
+        qCWarning(logApp()).noquote() << "Too much from" << qt(identity.id)
+                                      << "while the user is asked; the oldest is dropped";
     }
     if (message->type == "hello") {
         send(reply("pending"), fd);
@@ -129,17 +136,10 @@ void ActivityCenter::received(int fd, const std::string& line) {
 }
 
 void ActivityCenter::disconnected(int fd) {
+    // Queued messages stay; their connection's serial keeps them from answering, or binding
+    // activities to, a later client with the same number.
     if (connections_.erase(fd) == 0) {
         return;
-    }
-    // Queued messages stay, but without their connection: the number may soon name another
-    // client, which must not get their replies nor own their activities.
-    for (auto& [app, queued] : pending_) {
-        for (auto& entry : queued) {
-            if (entry.first == fd) {
-                entry.first = -1;
-            }
-        }
     }
     if (removeActive([fd](const ActivityItem& item) { return item.connection == fd; })) {
         if (onChange) {
@@ -189,14 +189,19 @@ void ActivityCenter::answered(const ClientIdentity& identity, bool allowed) {
     emit knownAppsChanged();
 
     askingApproval_.erase(identity.id);
-    std::vector<std::pair<int, ActivityMessage>> queued;
+    std::vector<PendingMessages::Entry> queued;
     if (const auto found = pending_.find(identity.id); found != pending_.end()) {
-        queued = std::move(found->second);
+        pendingBytes_ -= found->second.bytes();
+        queued = found->second.take();
         pending_.erase(found);
     }
-    for (const auto& [fd, message] : queued) {
+    for (const PendingMessages::Entry& entry : queued) {
+        const auto connection = connections_.find(entry.sender.fd);
+        const bool open =
+            connection != connections_.end() && connection->second.serial == entry.sender.serial;
+        const int fd = open ? entry.sender.fd : -1;
         if (allowed) {
-            apply(message, fd, identity);
+            apply(entry.message, fd, identity);
         } else {
             send(reply("denied"), fd);
         }
@@ -204,13 +209,6 @@ void ActivityCenter::answered(const ClientIdentity& identity, bool allowed) {
 }
 
 // Messages ---------------------------------------------------------------------------------------
-
-ActivityItem* ActivityCenter::findActive(const std::string& appID, const std::string& activityID) {
-    const auto found = std::find_if(active_.begin(), active_.end(), [&](const ActivityItem& item) {
-        return item.appID == appID && item.activityID == activityID;
-    });
-    return found == active_.end() ? nullptr : &*found;
-}
 
 void ActivityCenter::apply(const ActivityMessage& message, int fd, const ClientIdentity& identity) {
     const Clock::TimePoint now = env_.clock.now();
@@ -252,26 +250,28 @@ void ActivityCenter::apply(const ActivityMessage& message, int fd, const ClientI
         }
         item.ttl = message.ttl.value_or(defaultTTL);
         rememberIcon(identity);
-        const std::string id = item.id();
-        if (std::erase_if(active_, [&](const ActivityItem& other) { return other.id() == id; })) {
-            // Views see the restarted row go and come back at the end; the featured item is
-            // settled once the new one is in.
-            activeModel_->setItems(active_);
+        // Views see a restarted row go and come back at the end; the featured item is settled
+        // once the new one is in.
+        if (const auto restarted = active_.find(item.appID, item.activityID)) {
+            takeActive(*restarted);
+        } else if (active_.count(item.appID) >= activeLimit) {
+            stopStalest(item.appID, now);
         }
         const bool attention = item.state == ActivityState::waiting;
-        qCDebug(logApp()).noquote() << "Activity" << qt(id) << "started";
-        active_.push_back(std::move(item));
+        qCDebug(logApp()).noquote() << "Activity" << qt(item.id()) << "started";
+        addActive(std::move(item));
         activeEdited();
         changed(attention);
     } else if (type == "activity.update") {
         if (!message.id) {
             return;
         }
-        ActivityItem* stored = findActive(identity.id, *message.id);
-        if (stored == nullptr) {
+        const std::optional<std::size_t> position = active_.find(identity.id, *message.id);
+        if (!position) {
             return;
         }
-        ActivityItem copy = *stored;
+        const ActivityItem& stored = active_.items()[*position];
+        ActivityItem copy = stored;
         const ActivityState oldState = copy.state;
         if (message.title) {
             copy.title = *message.title;
@@ -299,33 +299,30 @@ void ActivityCenter::apply(const ActivityMessage& message, int fd, const ClientI
             copy.ttl = *message.ttl;
         }
         copy.updatedAt = now;
-        if (copy != *stored) {
-            *stored = std::move(copy);
+        if (copy != stored) {
+            const bool attention =
+                copy.state == ActivityState::waiting && oldState != ActivityState::waiting;
+            replaceActive(*position, std::move(copy));
             activeEdited();
-            changed(stored->state == ActivityState::waiting && oldState != ActivityState::waiting);
+            changed(attention);
         }
     } else if (type == "activity.end") {
         if (!message.id) {
             return;
         }
-        ActivityItem* stored = findActive(identity.id, *message.id);
-        if (stored == nullptr) {
+        const std::optional<std::size_t> position = active_.find(identity.id, *message.id);
+        if (!position) {
             return;
         }
-        ActivityItem item = std::move(*stored);
-        active_.erase(active_.begin() + (stored - active_.data()));
+        ActivityItem item = takeActive(*position);
         item.state = message.result.value_or(ActivityState::done);
         item.endedAt = now;
         item.message = message.message;
         item.step.reset();
         qCDebug(logApp()).noquote() << "Activity" << qt(item.id()) << "ended as"
                                     << QString::fromLatin1(rawValue(item.state).data());
-        recent_.insert(recent_.begin(), item);
-        if (recent_.size() > recentLimit) {
-            recent_.resize(recentLimit);
-        }
+        addRecent(item);
         activeEdited();
-        recentEdited();
         if (onChange) {
             onChange(false);
         }
@@ -403,18 +400,25 @@ void ActivityCenter::announceEnd(const ActivityItem& item) {
 
 // Expiry -----------------------------------------------------------------------------------------
 
+// The pass comes an interval after the last change. A change only moves the due time; the
+// waiting job catches up when it wakes, so a stream of changes costs no timer each.
 void ActivityCenter::scheduleExpiry() {
-    expiry_.cancel();
-    const bool anyUnbound = std::any_of(active_.begin(), active_.end(),
-                                        [](const ActivityItem& item) { return !item.connection; });
-    if (!anyUnbound) {
+    if (!active_.anyUnbound()) {
+        expiry_.cancel();
         return;
     }
-    expiry_ = env_.clock.schedule(expiryInterval, [this] { expire(); });
+    expiryDue_ = env_.clock.now() + expiryInterval;
+    if (!expiry_.isPending()) {
+        expiry_ = env_.clock.schedule(expiryInterval, [this] { expire(); });
+    }
 }
 
 void ActivityCenter::expire() {
     const Clock::TimePoint now = env_.clock.now();
+    if (now < expiryDue_) {
+        expiry_ = env_.clock.schedule(expiryDue_ - now, [this] { expire(); });
+        return;
+    }
     const bool removed = removeActive([now](const ActivityItem& item) {
         const double idle = std::chrono::duration<double>(now - item.updatedAt).count();
         return !item.connection && idle > item.ttl;
@@ -425,32 +429,69 @@ void ActivityCenter::expire() {
     scheduleExpiry();
 }
 
-bool ActivityCenter::removeActive(const std::function<bool(const ActivityItem&)>& matches) {
-    const std::size_t before = active_.size();
-    std::erase_if(active_, matches);
-    if (active_.size() == before) {
-        return false;
+void ActivityCenter::addActive(ActivityItem item) {
+    const std::size_t position = active_.append(std::move(item));
+    activeModel_->insertItem(static_cast<int>(position), active_.items()[position]);
+}
+
+ActivityItem ActivityCenter::takeActive(std::size_t position) {
+    activeModel_->removeItem(static_cast<int>(position));
+    return active_.remove(position);
+}
+
+void ActivityCenter::replaceActive(std::size_t position, ActivityItem item) {
+    active_.replace(position, item);
+    activeModel_->replaceItem(static_cast<int>(position), std::move(item));
+}
+
+// One application with too many: its stalest activity ends quietly as stopped, so a flood of
+// starts leaves a bounded list and no flood of pop-ups.
+void ActivityCenter::stopStalest(const std::string& appID, Clock::TimePoint now) {
+    const std::optional<std::size_t> position = active_.stalest(appID);
+    if (!position) {
+        return;
     }
-    activeEdited();
-    return true;
+    ActivityItem item = takeActive(*position);
+    item.state = ActivityState::cancelled;
+    item.endedAt = now;
+    item.step.reset();
+    qCDebug(logApp()).noquote() << "Activity" << qt(item.id()) << "stopped: more than"
+                                << activeLimit << "active";
+    addRecent(std::move(item));
+}
+
+void ActivityCenter::addRecent(ActivityItem item) {
+    recent_.insert(recent_.begin(), item);
+    recentModel_->insertItem(0, std::move(item));
+    if (recent_.size() > recentLimit) {
+        recent_.pop_back();
+        recentModel_->removeItem(static_cast<int>(recentLimit));
+    }
+    emit recentChanged();
+}
+
+bool ActivityCenter::removeActive(const std::function<bool(const ActivityItem&)>& matches) {
+    bool removed = false;
+    for (std::size_t position = active_.size(); position-- > 0;) {
+        if (matches(active_.items()[position])) {
+            takeActive(position);
+            removed = true;
+        }
+    }
+    if (removed) {
+        activeEdited();
+    }
+    return removed;
 }
 
 // Queries and settings ---------------------------------------------------------------------------
 
 std::optional<ActivityItem> ActivityCenter::featured() const {
-    const auto waiting = std::find_if(active_.begin(), active_.end(), [](const ActivityItem& item) {
-        return item.state == ActivityState::waiting;
-    });
-    if (waiting != active_.end()) {
-        return *waiting;
-    }
-    const auto latest = std::max_element(
-        active_.begin(), active_.end(),
-        [](const ActivityItem& a, const ActivityItem& b) { return a.updatedAt < b.updatedAt; });
-    if (latest == active_.end()) {
+    const std::optional<std::size_t> position = active_.featured();
+    if (!position) {
         return std::nullopt;
     }
-    return *latest;
+    return active_.items()[*position];
 }
 
 void ActivityCenter::rememberIcon(const ClientIdentity& identity) {
@@ -468,8 +509,8 @@ std::optional<QString> ActivityCenter::icon(const std::string& appID) const {
 }
 
 void ActivityCenter::activeEdited() {
-    activeModel_->setItems(active_);
-    const std::optional<ActivityItem> item = featured();
+    const std::optional<std::size_t> position = active_.featured();
+    const ActivityItem* item = position ? &active_.items()[*position] : nullptr;
     FeaturedActivity featured = item
                                     ? FeaturedActivity(*item, icon(item->appID).value_or(QString()),
                                                        static_cast<int>(active_.size()) - 1)
@@ -479,11 +520,6 @@ void ActivityCenter::activeEdited() {
         emit featuredChanged();
     }
     emit activeChanged();
-}
-
-void ActivityCenter::recentEdited() {
-    recentModel_->setItems(recent_);
-    emit recentChanged();
 }
 
 void ActivityCenter::dismiss(const QString& id) {
@@ -497,10 +533,16 @@ void ActivityCenter::dismiss(const QString& id) {
 
 void ActivityCenter::dismissRecent(const ActivityItem& item) {
     const std::string id = item.id();
-    const std::size_t before = recent_.size();
-    std::erase_if(recent_, [&](const ActivityItem& entry) { return entry.id() == id; });
-    if (recent_.size() != before) {
-        recentEdited();
+    bool removed = false;
+    for (std::size_t row = recent_.size(); row-- > 0;) {
+        if (recent_[row].id() == id) {
+            recent_.erase(recent_.begin() + static_cast<std::ptrdiff_t>(row));
+            recentModel_->removeItem(static_cast<int>(row));
+            removed = true;
+        }
+    }
+    if (removed) {
+        emit recentChanged();
     }
 }
 

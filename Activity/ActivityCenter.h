@@ -1,14 +1,17 @@
 #pragma once
 
+#include "Activity/ActiveActivities.h"
 #include "Activity/ActivityItem.h"
 #include "Activity/ActivityListModel.h"
 #include "Activity/ActivityTransport.h"
 #include "Activity/ApprovalPrompt.h"
 #include "Activity/FeaturedActivity.h"
+#include "Activity/PendingMessages.h"
 #include "Platform/TransientActivity.h"
 
 #include <QObject>
 #include <QtQmlIntegration/qqmlintegration.h>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -57,7 +60,11 @@ public:
     };
 
     static constexpr std::size_t recentLimit = 6;
-    static constexpr std::size_t pendingLimit = 50;
+    // Active activities per application; a start beyond it stops the stalest one.
+    static constexpr std::size_t activeLimit = 64;
+    // What waits for the user's answer, per application and in all.
+    static constexpr std::size_t pendingBytesPerApp = 2 * 1024 * 1024;
+    static constexpr std::size_t pendingBytesInAll = 16 * 1024 * 1024;
     static constexpr std::chrono::seconds expiryInterval{30};
     static constexpr double defaultTTL = 1800;
 
@@ -86,7 +93,7 @@ public:
 
     static std::string shortDuration(std::int64_t seconds);
 
-    const std::vector<ActivityItem>& active() const { return active_; }
+    const std::deque<ActivityItem>& active() const { return active_.items(); }
     const std::vector<ActivityItem>& recent() const { return recent_; }
     const std::vector<KnownApp>& knownApps() const { return knownApps_; }
     bool isListening() const { return isListening_; }
@@ -108,6 +115,7 @@ private:
     struct Connection {
         ClientIdentity identity;
         bool persistent = false;
+        std::uint64_t serial = 0; ///< never the same for two connections
     };
 
     void send(const ActivityMessage& message, int fd);
@@ -119,28 +127,34 @@ private:
     void expire();
     void announceEnd(const ActivityItem& item);
     void rememberIcon(const ClientIdentity& identity);
+    void addActive(ActivityItem item);
+    ActivityItem takeActive(std::size_t position);
+    void replaceActive(std::size_t position, ActivityItem item);
+    void stopStalest(const std::string& appID, Clock::TimePoint now);
+    void addRecent(ActivityItem item);
     bool removeActive(const std::function<bool(const ActivityItem&)>& matches);
     void activeEdited();
-    void recentEdited();
-    ActivityItem* findActive(const std::string& appID, const std::string& activityID);
     void loadKnownApps();
     void saveKnownApps();
 
     Environment env_;
-    std::vector<ActivityItem> active_;
+    ActiveActivities active_;
     std::vector<ActivityItem> recent_;
     std::vector<KnownApp> knownApps_;
     bool isListening_ = false;
     std::unique_ptr<ActivityTransport> server_;
     std::map<int, Connection> connections_;
-    std::map<std::string, std::vector<std::pair<int, ActivityMessage>>> pending_;
+    std::uint64_t connectionSerial_ = 0;
+    std::map<std::string, PendingMessages> pending_;
+    std::size_t pendingBytes_ = 0; // of every application in pending_
     std::set<std::string> askingApproval_;
     std::map<std::string, QString> icons_;
-    // Children mirroring active_ and recent_.
+    // Children mirroring active_ and recent_, row for row.
     ActivityListModel* const activeModel_;
     ActivityListModel* const recentModel_;
     FeaturedActivity featured_;
     DelayedJob expiry_;
+    Clock::TimePoint expiryDue_;
 };
 
 } // namespace orlet

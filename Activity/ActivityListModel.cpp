@@ -107,8 +107,28 @@ QHash<int, QByteArray> ActivityListModel::roleNames() const {
     };
 }
 
-void ActivityListModel::setItems(std::vector<ActivityItem> items) {
-    replaceRows(items_, std::move(items), [](const ActivityItem& item) { return qt(item.id()); });
+void ActivityListModel::insertItem(int row, ActivityItem item) {
+    beginInsertRows({}, row, row);
+    items_.insert(items_.begin() + row, std::move(item));
+    endInsertRows();
+    emit countChanged();
+}
+
+void ActivityListModel::removeItem(int row) {
+    beginRemoveRows({}, row, row);
+    items_.erase(items_.begin() + row);
+    endRemoveRows();
+    emit countChanged();
+}
+
+void ActivityListModel::replaceItem(int row, ActivityItem item) {
+    ActivityItem& stored = items_[static_cast<std::size_t>(row)];
+    if (stored == item) {
+        return;
+    }
+    stored = std::move(item);
+    const QModelIndex changed = index(row);
+    emit dataChanged(changed, changed);
 }
 
 } // namespace orlet

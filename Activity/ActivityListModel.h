@@ -5,8 +5,8 @@
 
 #include <QString>
 #include <QtQmlIntegration/qqmlintegration.h>
+#include <deque>
 #include <functional>
-#include <vector>
 
 namespace orlet {
 
@@ -47,15 +47,18 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    // Rows are told apart by the item's id.
-    void setItems(std::vector<ActivityItem> items);
+    // One row at a time: the lists change one activity at a time, however long they are.
+    void insertItem(int row, ActivityItem item);
+    void removeItem(int row);
+    // Views hear of the row only when it differs.
+    void replaceItem(int row, ActivityItem item);
 
     // What a row says below its title.
     static QString detail(const ActivityItem& item);
 
 private:
     std::function<QString(const std::string&)> iconOf_;
-    std::vector<ActivityItem> items_;
+    std::deque<ActivityItem> items_;
 };
 
 } // namespace orlet

@@ -14,6 +14,30 @@ using nlohmann::json;
 
 constexpr std::size_t stepLimit = 80;
 constexpr std::size_t shellLimit = 60;
+constexpr std::size_t folderLimit = 60;
+constexpr std::size_t sessionLimit = 12;
+// Enough for the longest emoji sequences; one letter under a megabyte of marks is cut.
+constexpr std::size_t bytesPerCharacter = 64;
+
+// At most `characters` characters' worth of bytes, cut between code points.
+std::string bounded(std::string text, std::size_t characters) {
+    const std::size_t most = characters * bytesPerCharacter;
+    if (text.size() <= most) {
+        return text;
+    }
+    std::size_t cut = most - Text::ellipsis.size();
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) {
+        --cut;
+    }
+    text.resize(cut);
+    return text + std::string(Text::ellipsis);
+}
+
+// What an agent hands over becomes one line a row can show, after a fixed lead-in: a name of
+// megabytes would make a line longer than the application reads.
+std::string phrase(std::string_view lead, std::string_view text, std::size_t limit) {
+    return bounded(Text::shortened(std::string(lead) + Text::oneLine(text), limit), limit);
+}
 
 enum class Build {
     startWithPrompt,
@@ -126,11 +150,11 @@ std::optional<std::string> folder(const json& payload) {
     if (!path) {
         return std::nullopt;
     }
-    return Text::lastPathComponent(*path);
+    return phrase("", Text::lastPathComponent(*path), folderLimit);
 }
 
 std::string shellPhrase(std::string_view command) {
-    return Text::shortened("$ " + Text::oneLine(command), shellLimit);
+    return phrase("$ ", command, shellLimit);
 }
 
 // A tool's command: a string as it is, an array of strings joined with spaces, else empty.
@@ -162,8 +186,7 @@ ActivityMessage waiting(const std::string& id, Agent agent,
                         const std::optional<std::string>& text) {
     ActivityMessage message("activity.update");
     message.id = id;
-    message.step = text ? Text::shortened(Text::oneLine(*text), stepLimit)
-                        : std::string(title(agent)) + " needs you";
+    message.step = text ? phrase("", *text, stepLimit) : std::string(title(agent)) + " needs you";
     message.state = ActivityState::waiting;
     message.ttl = AgentHook::ttl;
     return message;
@@ -203,7 +226,7 @@ ActivityMessage build(Build kind, const json& payload, Agent agent, const std::s
         message.title = std::string(title(agent));
         message.subtitle = folder(payload);
         if (const std::optional<std::string> prompt = string(payload, "prompt")) {
-            message.step = Text::shortened(Text::oneLine(*prompt), stepLimit);
+            message.step = phrase("", *prompt, stepLimit);
         }
         message.state = ActivityState::running;
         message.ttl = AgentHook::ttl;
@@ -232,7 +255,8 @@ ActivityMessage build(Build kind, const json& payload, Agent agent, const std::s
     case Build::shellExecuted:
         return update(id, shellPhrase(string(payload, "command").value_or("")));
     case Build::fileEdited:
-        return update(id, "Editing " + AgentHook::fileName(member(payload, "file_path")));
+        return update(
+            id, phrase("Editing ", AgentHook::fileName(member(payload, "file_path")), stepLimit));
     case Build::stoppedWithStatus:
         return ended(id, cursorResult(payload), false);
     }
@@ -289,7 +313,8 @@ std::vector<ActivityMessage> AgentHook::messages(const json& payload, Agent agen
     const std::string session =
         string(payload, "session_id")
             .value_or(string(payload, "conversation_id").value_or("default"));
-    const std::string id = std::string(rawValue(agent)) + "-" + Graphemes::prefix(session, 12);
+    const std::string id = std::string(rawValue(agent)) + "-" +
+                           bounded(Graphemes::prefix(session, sessionLimit), sessionLimit);
     for (const Rule& rule : rules(agent)) {
         if (rule.event == *event) {
             return {build(rule.build, payload, agent, id)};
@@ -314,9 +339,9 @@ std::string AgentHook::describeTool(const std::optional<std::string>& name, cons
         case ToolGroup::Phrase::shell:
             return shellPhrase(toolCommand(member(input, "command")));
         case ToolGroup::Phrase::edit:
-            return "Editing " + toolFile(input);
+            return phrase("Editing ", toolFile(input), stepLimit);
         case ToolGroup::Phrase::read:
-            return "Reading " + toolFile(input);
+            return phrase("Reading ", toolFile(input), stepLimit);
         case ToolGroup::Phrase::fixed:
             return std::string(group.text);
         }
@@ -327,9 +352,9 @@ std::string AgentHook::describeTool(const std::optional<std::string>& name, cons
             rest.remove_suffix(1);
         }
         const std::size_t underscore = rest.rfind('_');
-        return "Using " + std::string(rest.substr(underscore + 1));
+        return phrase("Using ", rest.substr(underscore + 1), stepLimit);
     }
-    return *name;
+    return phrase("", *name, stepLimit);
 }
 
 std::string AgentHook::fileName(const json* value) {

@@ -16,6 +16,7 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <thread>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -26,6 +27,12 @@ class Allow : public ApprovalPrompt {
 public:
     void ask(const Request&, std::function<void(bool)> answer) override { answer(true); }
 };
+
+double mainThreadSeconds() {
+    timespec time{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) / 1e9;
+}
 
 int connectTo(const std::string& path) {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -135,6 +142,32 @@ int main(int argc, char** argv) {
     const double lines = static_cast<double>(clients) * (linesPerClient + 2);
     std::printf("server + center: %d clients x %d activity updates: %.0f lines/s (%.2f s)\n",
                 clients, linesPerClient, lines / seconds, seconds);
+
+    // One client starting a flood of distinct activities: each start must cost what the first
+    // did, and the application keeps only the newest few.
+    constexpr int starts = 100'000;
+    std::string flood;
+    for (int i = 0; i < starts; ++i) {
+        flood += R"({"type":"activity.start","id":"job-)" + std::to_string(i) +
+                 R"(","title":"Job )" + std::to_string(i) + "\"}\n";
+    }
+    flood += "{\"type\":\"ping\"}\n";
+    timer.restart();
+    const double mainBefore = mainThreadSeconds();
+    std::atomic<bool> answered{false};
+    std::thread flooder([&] {
+        client(path, flood, 1);
+        answered = true;
+    });
+    while (!answered.load()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    flooder.join();
+    std::printf("server + center: %d starts (%.1f MB) answered in %.2f s (main thread %.2f s), "
+                "%zu active\n",
+                starts, static_cast<double>(flood.size()) / 1e6,
+                static_cast<double>(timer.nsecsElapsed()) / 1e9, mainThreadSeconds() - mainBefore,
+                center.active().size());
     center.stop();
     return 0;
 }

@@ -168,5 +168,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (exchange(stream, wanted.size()) != wanted) {
         std::abort();
     }
+    // However many it starts, the application shows its share, and the rows match the list.
+    const ActivityCenter& center = *world().center;
+    if (center.active().size() > ActivityCenter::activeLimit ||
+        center.activeModel()->count() != static_cast<int>(center.active().size()) ||
+        center.recent().size() > ActivityCenter::recentLimit) {
+        std::abort();
+    }
     return 0;
 }

@@ -1,8 +1,9 @@
 // Whatever a coding agent hands the hook, every message built from it must encode to a line
-// that decodes back to the same message; and the hook's reader, which stops at the end of the
-// first JSON value, must cut a valid payload exactly where the parser would, however the bytes
-// arrive.
+// that decodes back to the same message, with its texts one short line each; and the hook's
+// reader, which stops at the end of the first JSON value, must cut a valid payload exactly
+// where the parser would, however the bytes arrive.
 #include "OrletKit/AgentHook.h"
+#include "OrletKit/Graphemes.h"
 #include "OrletKit/helper/JsonValueScanner.h"
 
 #include <cstdlib>
@@ -51,6 +52,12 @@ void checkFraming(std::string_view bytes) {
     }
 }
 
+// At most `characters` characters of at most 64 bytes each, on one line.
+bool isShort(const std::optional<std::string>& text, std::size_t characters) {
+    return !text || (orlet::Graphemes::count(*text) <= characters &&
+                     text->size() <= characters * 64 && text->find('\n') == std::string::npos);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -65,7 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             line.pop_back();
             const std::optional<orlet::ActivityMessage> decoded =
                 orlet::ActivityMessage::decode(line);
-            if (!decoded || !(*decoded == message)) {
+            if (!decoded || !(*decoded == message) || !isShort(message.step, 80) ||
+                !isShort(message.subtitle, 60)) {
                 std::abort();
             }
         }

@@ -13,6 +13,33 @@
 #include <nlohmann/json.hpp>
 
 namespace orlet {
+
+// Failures show the item, not its bytes.
+void PrintTo(const ActivityItem& item, std::ostream* out) {
+    nlohmann::json actions = nlohmann::json::array();
+    for (const ActivityAction& action : item.actions) {
+        actions.push_back({action.id, action.title});
+    }
+    const auto seconds = [](Clock::TimePoint time) {
+        return std::chrono::duration<double>(time.time_since_epoch()).count();
+    };
+    *out << nlohmann::json{{"id", item.id()},
+                           {"kind", item.kind},
+                           {"title", item.title},
+                           {"subtitle", item.subtitle.value_or("-")},
+                           {"step", item.step.value_or("-")},
+                           {"progress", item.progress.value_or(-1)},
+                           {"state", rawValue(item.state)},
+                           {"actions", actions},
+                           {"startedAt", seconds(item.startedAt)},
+                           {"updatedAt", seconds(item.updatedAt)},
+                           {"endedAt", item.endedAt ? seconds(*item.endedAt) : -1},
+                           {"message", item.message.value_or("-")},
+                           {"connection", item.connection.value_or(-1)},
+                           {"ttl", item.ttl}}
+                .dump();
+}
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -192,6 +219,157 @@ TEST_F(Center, AtMostFiftyMessagesWaitForTheAnswer) {
     clock_.advance(0ms);
     prompt_.answer(0, true);
     EXPECT_EQ(replies(5).size(), 50u);
+}
+
+// What a queued sequence leaves once allowed must be what it leaves for an application
+// allowed before: the question may take minutes, and keeping only the first messages left
+// finished jobs running long after.
+struct QueueCase {
+    const char* sentence;
+    std::vector<std::string> lines;
+};
+
+std::string start(const std::string& id, const std::string& extra = "") {
+    return R"({"type":"activity.start","id":")" + id + "\"" + extra + "}";
+}
+std::string update(const std::string& id, const std::string& extra) {
+    return R"({"type":"activity.update","id":")" + id + "\"" + extra + "}";
+}
+std::string end(const std::string& id, const std::string& extra = "") {
+    return R"({"type":"activity.end","id":")" + id + "\"" + extra + "}";
+}
+
+QueueCase sixtyUpdatesAndAnEnd() {
+    QueueCase sequence{"sixty updates and an end", {start("a", R"(,"title":"Build")")}};
+    for (int i = 1; i <= 60; ++i) {
+        const std::string n = std::to_string(i);
+        sequence.lines.push_back(update("a", R"(,"title":"Step )" + n + R"(","step":"Compiling )" +
+                                                 n + R"(","progress":)" +
+                                                 std::to_string(i / 60.0)));
+    }
+    sequence.lines.push_back(end("a", R"(,"message":"Built")"));
+    return sequence;
+}
+
+QueueCase moreActivitiesThanOneApplicationMayShow() {
+    QueueCase sequence{"more activities than one application may show", {}};
+    for (int i = 0; i < 70; ++i) {
+        sequence.lines.push_back(start(std::to_string(i)));
+    }
+    return sequence;
+}
+
+class CenterQueue : public Center, public testing::WithParamInterface<QueueCase> {
+protected:
+    // The lists, without the application's names that tell the two runs apart.
+    template <typename List> static std::vector<ActivityItem> anonymous(const List& list) {
+        std::vector<ActivityItem> items(list.begin(), list.end());
+        for (ActivityItem& item : items) {
+            if (item.title == item.appName) {
+                item.title = "(the application's name)";
+            }
+            item.appID.clear();
+            item.appName.clear();
+        }
+        return items;
+    }
+};
+
+TEST_P(CenterQueue, EndsAsItWouldHaveForAnAllowedApplication) {
+    allowed(5, terminal);
+    for (const std::string& text : GetParam().lines) {
+        line(5, text);
+    }
+    const std::vector<ActivityItem> active = anonymous(center().active());
+    const std::vector<ActivityItem> recent = anonymous(center().recent());
+
+    rebuild();
+    center().connected(6, editor);
+    for (const std::string& text : GetParam().lines) {
+        line(6, text);
+    }
+    clock_.advance(0ms);
+    prompt_.answer(prompt_.answers.size() - 1, true);
+    EXPECT_EQ(anonymous(center().active()), active) << GetParam().sentence;
+    EXPECT_EQ(anonymous(center().recent()), recent) << GetParam().sentence;
+    EXPECT_EQ(center().activeModel()->count(), static_cast<int>(active.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CenterQueue,
+    testing::Values(
+        sixtyUpdatesAndAnEnd(),
+        QueueCase{"running after waiting clears the waiting step",
+                  {start("a", R"(,"step":"Reading")"),
+                   update("a", R"(,"state":"waiting","step":"Allow Bash?")"),
+                   update("a", R"(,"state":"running")"), update("a", R"(,"progress":0.5)")}},
+        QueueCase{"a step given with running stays",
+                  {start("a", R"(,"state":"waiting","step":"Allow?")"),
+                   update("a", R"(,"state":"running","step":"Editing")"),
+                   update("a", R"(,"actions":[{"id":"x","title":"X"}],"ttl":60)")}},
+        QueueCase{"restarts replace and move to the end",
+                  {start("a"), start("b", R"(,"kind":"agent")"), update("a", R"(,"title":"x")"),
+                   end("b", R"(,"result":"failed")"), start("a", R"(,"title":"y")"),
+                   update("a", R"(,"subtitle":"z")")}},
+        QueueCase{"ends come in the order they were sent",
+                  {start("a"), start("b"), start("c"), end("b"), end("a"),
+                   update("c", R"(,"step":"s")")}},
+        QueueCase{"updates and ends of unknown activities change nothing",
+                  {update("x", R"(,"title":"t")"), end("x"), start("a"), end("y")}},
+        QueueCase{"nothing changes after the end",
+                  {start("a"), end("a", R"(,"result":"cancelled")"),
+                   update("a", R"(,"title":"late")"), end("a", R"(,"result":"failed")")}},
+        moreActivitiesThanOneApplicationMayShow()),
+    test::SentenceName());
+
+TEST_F(Center, StartSixtyUpdatesAndEndBeforeAllowEndTheActivityAfterIt) {
+    center().connected(5, terminal);
+    for (const std::string& text : sixtyUpdatesAndAnEnd().lines) {
+        line(5, text);
+    }
+    clock_.advance(0ms);
+    prompt_.answer(0, true);
+    EXPECT_TRUE(center().active().empty()) << "the end was kept";
+    ASSERT_EQ(center().recent().size(), 1u);
+    const ActivityItem& item = center().recent().front();
+    EXPECT_EQ(item.title, "Step 60");
+    EXPECT_EQ(item.progress, 1.0);
+    EXPECT_EQ(item.state, ActivityState::done);
+    EXPECT_EQ(item.message, "Built");
+    ASSERT_FALSE(transients_.empty());
+    EXPECT_EQ(lastPopUp().text, "Built \u00b7 0s");
+}
+
+TEST_F(Center, AQueuedActivityStartedAgainKeepsOnlyItsLatestRun) {
+    center().connected(5, terminal);
+    for (const std::string& text : {start("a", R"(,"title":"first")"), end("a"), start("a"),
+                                    update("a", R"(,"title":"second")")}) {
+        line(5, text);
+    }
+    clock_.advance(0ms);
+    prompt_.answer(0, true);
+    ASSERT_EQ(center().active().size(), 1u);
+    EXPECT_EQ(center().active().front().title, "second");
+    EXPECT_TRUE(center().recent().empty());
+    EXPECT_TRUE(transients_.empty()) << "the first run's end is not announced";
+}
+
+TEST_F(Center, TheLatestNotificationsWaitForTheAnswer) {
+    center().connected(5, terminal);
+    for (int i = 0; i < 20; ++i) {
+        line(5, R"({"type":"notify","message":"note )" + std::to_string(i) + "\"}");
+    }
+    clock_.advance(0ms);
+    prompt_.answer(0, true);
+    std::vector<QString> texts;
+    for (const TransientActivity& transient : transients_) {
+        texts.push_back(transient.asApp()->text);
+    }
+    std::vector<QString> latest;
+    for (int i = 12; i < 20; ++i) {
+        latest.push_back(QStringLiteral("note %1").arg(i));
+    }
+    EXPECT_EQ(texts, latest);
 }
 
 TEST_F(Center, QueuedMessagesOfAClosedConnectionAreAppliedButAnswerNobody) {
@@ -427,6 +605,70 @@ TEST_F(Center, ActivitiesOfAPersistentConnectionLiveAndDieWithIt) {
     center().disconnected(5);
     EXPECT_TRUE(center().active().empty());
     EXPECT_TRUE(center().recent().empty());
+}
+
+// The views and the featured item follow the center's own list, row for row.
+void expectRowsMatch(ActivityCenter& center) {
+    const ActivityListModel& model = *center.activeModel();
+    ASSERT_EQ(model.count(), static_cast<int>(center.active().size()));
+    for (int row = 0; row < model.count(); ++row) {
+        EXPECT_EQ(model.index(row).data(ActivityListModel::IdRole).toString().toStdString(),
+                  center.active()[static_cast<std::size_t>(row)].id())
+            << "row " << row;
+    }
+}
+
+TEST_F(Center, AnApplicationShowsAtMostSixtyFourActivitiesAndStopsItsStalestIdleOne) {
+    allowed(5, terminal);
+    allowed(6, editor);
+    line(6, start("e"));
+    for (int i = 0; i < 64; ++i) {
+        line(5, start(std::to_string(i)));
+        clock_.advance(1s);
+    }
+    line(5, update("0", R"(,"step":"busy")"));
+    line(5, update("1", R"(,"state":"waiting")"));
+    transients_.clear();
+    changes_.clear();
+    const std::size_t active = center().active().size();
+
+    line(5, start("64"));
+    EXPECT_EQ(center().active().size(), active) << "one came, one went";
+    const auto shows = [&](const std::string& id) {
+        return std::any_of(center().active().begin(), center().active().end(),
+                           [&](const ActivityItem& item) { return item.activityID == id; });
+    };
+    EXPECT_FALSE(shows("2")) << "updated longest ago and not waiting for the user";
+    EXPECT_TRUE(shows("0"));
+    EXPECT_TRUE(shows("1"));
+    EXPECT_TRUE(shows("e")) << "other applications keep theirs";
+    EXPECT_EQ(center().active().back().activityID, "64");
+    ASSERT_EQ(center().recent().size(), 1u);
+    const ActivityItem& stopped = center().recent().front();
+    EXPECT_EQ(stopped.activityID, "2");
+    EXPECT_EQ(stopped.state, ActivityState::cancelled);
+    EXPECT_EQ(stopped.endedAt, clock_.now());
+    EXPECT_TRUE(transients_.empty()) << "ended quietly";
+    EXPECT_EQ(changes_, std::vector<bool>{false});
+    expectRowsMatch(center());
+
+    line(5, start("30"));
+    EXPECT_EQ(center().recent().size(), 1u) << "a restart is no new activity";
+    expectRowsMatch(center());
+}
+
+TEST_F(Center, WhenEveryActivityWaitsTheStalestStops) {
+    allowed(5, terminal);
+    for (int i = 0; i < 64; ++i) {
+        line(5, start(std::to_string(i), R"(,"state":"waiting")"));
+        clock_.advance(1s);
+    }
+    line(5, update("0", R"(,"step":"again")"));
+    line(5, start("64"));
+    ASSERT_EQ(center().recent().size(), 1u);
+    EXPECT_EQ(center().recent().front().activityID, "1");
+    EXPECT_EQ(center().featured()->activityID, "0") << "the first waiting one";
+    expectRowsMatch(center());
 }
 
 TEST_F(Center, DisallowingRemovesTheApplicationsActivities) {

@@ -244,6 +244,101 @@ INSTANTIATE_TEST_SUITE_P(
         ToolCase{"an unlisted tool comes back unchanged", "Frobnicate", json(), "Frobnicate"}),
     test::SentenceName());
 
+// Names and paths an agent hands over come back as one short line, whatever their size: a
+// step or subtitle of megabytes made the helper's line too long for the application.
+struct HugeCase {
+    const char* sentence;
+    Agent agent;
+    json payload;
+    const char* begins; // what the shortened step or subtitle starts with
+    std::size_t limit;  // its length in characters, the ellipsis included
+    const char* key;    // "step" or "subtitle"
+};
+
+class AgentHookHugeTexts : public testing::TestWithParam<HugeCase> {};
+
+TEST_P(AgentHookHugeTexts, AreShortenedToOneLine) {
+    const std::vector<ActivityMessage> messages =
+        AgentHook::messages(GetParam().payload, GetParam().agent);
+    ASSERT_EQ(messages.size(), 1u) << GetParam().sentence;
+    const ActivityMessage& message = messages.front();
+    const std::optional<std::string>& text =
+        std::string_view(GetParam().key) == "step" ? message.step : message.subtitle;
+    ASSERT_TRUE(text) << GetParam().sentence;
+    EXPECT_EQ(Graphemes::count(*text), GetParam().limit) << GetParam().sentence;
+    EXPECT_TRUE(text->starts_with(GetParam().begins)) << *text;
+    EXPECT_TRUE(text->ends_with("\u2026")) << GetParam().sentence;
+    EXPECT_EQ(text->find('\n'), std::string::npos) << GetParam().sentence;
+    EXPECT_LT(message.line().size(), 1024u) << GetParam().sentence;
+}
+
+const std::string twoMegabytes = "ab\ncd" + std::string(2 * 1024 * 1024, 'x');
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AgentHookHugeTexts,
+    testing::Values(
+        HugeCase{"an unlisted tool name", Agent::claude,
+                 event("PreToolUse", {{"tool_name", twoMegabytes}}), "ab cdxxx", 80, "step"},
+        HugeCase{"an MCP tool name", Agent::gemini,
+                 event("BeforeTool", {{"tool_name", "mcp__files__" + twoMegabytes}}),
+                 "Using ab cdxxx", 80, "step"},
+        HugeCase{"a file to edit", Agent::claude,
+                 event("PreToolUse", {{"tool_name", "Edit"},
+                                      {"tool_input", {{"file_path", "/a/" + twoMegabytes}}}}),
+                 "Editing ab cdxxx", 80, "step"},
+        HugeCase{
+            "a file to read", Agent::codex,
+            event("PreToolUse", {{"tool_name", "Read"}, {"tool_input", {{"path", twoMegabytes}}}}),
+            "Reading ab cdxxx", 80, "step"},
+        HugeCase{"a file Cursor edited", Agent::cursor,
+                 json{{"hook_event_name", "afterFileEdit"}, {"file_path", "/w/" + twoMegabytes}},
+                 "Editing ab cdxxx", 80, "step"},
+        HugeCase{"a tool Codex asks for", Agent::codex,
+                 event("PermissionRequest", {{"tool_name", twoMegabytes}}),
+                 "Codex wants to use ab cdxxx", 80, "step"},
+        HugeCase{"the working folder", Agent::claude,
+                 json{{"hook_event_name", "UserPromptSubmit"}, {"cwd", "/home/" + twoMegabytes}},
+                 "ab cdxxx", 60, "subtitle"},
+        HugeCase{"a workspace root", Agent::cursor,
+                 json{{"hook_event_name", "beforeSubmitPrompt"},
+                      {"workspace_roots", {twoMegabytes + "/"}}},
+                 "ab cdxxx", 60, "subtitle"}),
+    test::SentenceName());
+
+// One letter under a megabyte of accents is one character; it is cut all the same.
+TEST(AgentHookMessages, ACharacterOfMegabytesIsCutToo) {
+    std::string heavy = "a";
+    for (int i = 0; i < 1024 * 1024; ++i) {
+        heavy += "\u0301";
+    }
+    const json payloads[] = {
+        event("PreToolUse", {{"tool_name", heavy}}),
+        event("UserPromptSubmit", {{"cwd", "/src/" + heavy}, {"prompt", heavy}}),
+        json{{"hook_event_name", "Stop"}, {"session_id", heavy}},
+        event("Notification", {{"message", heavy}}),
+    };
+    for (const json& payload : payloads) {
+        const std::vector<ActivityMessage> messages = AgentHook::messages(payload, Agent::claude);
+        ASSERT_EQ(messages.size(), 1u);
+        const std::string line = messages.front().line();
+        EXPECT_LT(line.size(), 16u * 1024) << payload["hook_event_name"];
+        EXPECT_TRUE(ActivityMessage::decode(std::string_view(line).substr(0, line.size() - 1)));
+    }
+}
+
+TEST(AgentHookMessages, ShortNamesAndFoldersStayWhole) {
+    const std::string name(80, 'n');
+    const auto tool =
+        AgentHook::messages(event("PreToolUse", {{"tool_name", name}}), Agent::claude);
+    ASSERT_EQ(tool.size(), 1u);
+    EXPECT_EQ(tool.front().step, name);
+    const std::string folder(60, 'f');
+    const auto start = AgentHook::messages(
+        json{{"hook_event_name", "UserPromptSubmit"}, {"cwd", "/src/" + folder}}, Agent::claude);
+    ASSERT_EQ(start.size(), 1u);
+    EXPECT_EQ(start.front().subtitle, folder);
+}
+
 TEST(AgentHookFileName, TakesTheLastPathComponentOfStringsOnly) {
     const json path = "/a/b/report.pdf";
     const json number = 4;
