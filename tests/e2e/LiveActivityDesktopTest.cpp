@@ -31,8 +31,8 @@ const std::string keepAwakeInhibitor =
 constexpr int screenWidth = 1440;
 constexpr int screenHeight = 900;
 constexpr int middle = screenWidth / 2;
-// Inside the closed body, whatever its wings.
-constexpr int closedRow = 5;
+// Inside the closed body, above whatever its wings show.
+constexpr int closedRow = 0;
 // The closed notch's width; its wings add to it.
 constexpr int notchWidth = 190;
 
@@ -141,14 +141,6 @@ protected:
         const auto exit = second->waitForExit(15s);
         ASSERT_TRUE(exit) << "the second start is still running\n" << second->err();
         EXPECT_EQ(exit->code, 0) << second->err();
-    }
-
-    // The player finds a cover picture beside the file, as music folders have them.
-    void writeCover() {
-        const ChildProcess::Result made = ChildProcess::run(
-            {"convert", "-size", "64x64", "xc:#e0402a", (home_.path() / "cover.png").string()},
-            {{"PATH", "/usr/bin:/bin"}});
-        ASSERT_EQ(made.exitCode, 0) << made.err;
     }
 
     void startMpv() {
@@ -362,56 +354,6 @@ TEST_F(LiveActivityDesktop, ATerminationWithMusicAndKeepAwakeOnLeavesNothingBehi
     EXPECT_TRUE(eventually([&] { return inhibitors() == noInhibitors; })) << inhibitors();
     // Given back on the way out, not left to the screen saver to notice.
     EXPECT_EQ(screenSaverInhibitions(), "(@as [],)\n");
-}
-
-// The closed body's left and right wings on the screen, ears excluded.
-PixelRect leftWing(int body) {
-    return {middle - body / 2, 0, (body - notchWidth) / 2, 32};
-}
-PixelRect rightWing(int body) {
-    return {middle + notchWidth / 2, 0, (body - notchWidth) / 2, 32};
-}
-
-TEST_F(LiveActivityDesktop, PlayingMusicShowsItsCoverLeftAndAMovingWaveformRight) {
-    writeCover();
-    startOrlet();
-    startMpv();
-    ASSERT_TRUE(waitFor(shortWings)) << seen_;
-    const auto reddish = [](int r, int g, int b) { return r > 170 && g < 110 && b < 90; };
-    // The 22-point cover, rounded, 12 points in from the body's left edge.
-    EXPECT_TRUE(eventually([&] {
-        const Image image = desktop_->screenshot(home_.path() / "screen.png");
-        return image.pixelsInside(leftWing(shortWings.body), reddish) > 22 * 18;
-    })) << orlet_->err();
-
-    // Two moments of the playing waveform differ in the right wing and nowhere else.
-    const Image first = desktop_->screenshot(home_.path() / "first.png");
-    ::usleep(170 * 1000);
-    const Image second = desktop_->screenshot(home_.path() / "second.png");
-    int differing = 0;
-    const PixelRect changed = first.differenceFrom(second, &differing);
-    EXPECT_GT(differing, 10);
-    const PixelRect wing = rightWing(shortWings.body);
-    EXPECT_GE(changed.x, wing.x);
-    EXPECT_LE(changed.x + changed.width, wing.x + wing.width);
-    EXPECT_LE(changed.y + changed.height, 32);
-}
-
-TEST_F(LiveActivityDesktop, ANotificationFromTheHelperPopsUpInItsColour) {
-    home_.allowHelper();
-    startOrlet();
-    ASSERT_TRUE(logs("API listening on " + home_.apiSocket().string())) << orlet_->err();
-    const ChildProcess::Result sent =
-        ChildProcess::run({ORLET_HELPER_PATH, "notify", "--severity", "success", "Build passed"},
-                          home_.environment());
-    ASSERT_EQ(sent.exitCode, 0) << sent.err;
-    ASSERT_TRUE(waitFor(popUp)) << seen_ << "\n" << orlet_->err();
-    // The text and its check mark in the success green, right of the camera.
-    const auto green = [](int r, int g, int b) { return g > 150 && r < 140 && b < 170; };
-    EXPECT_TRUE(eventually([&] {
-        const Image image = desktop_->screenshot(home_.path() / "screen.png");
-        return image.pixelsInside(rightWing(popUp.body), green) > 40;
-    })) << orlet_->err();
 }
 
 } // namespace

@@ -36,7 +36,7 @@ constexpr int openNarrowest = 550;
 constexpr int openWidest = 600;
 // Inside the closed body, and below it but inside the open one.
 constexpr int closedRow = 5;
-constexpr int openRow = 100;
+constexpr int openRow = 160;
 
 const Monitor leftMonitor{"L", 0, 0, 1440, 900, true};
 const Monitor rightMonitor{"R", 1440, 0, 1280, 800};
