@@ -395,6 +395,20 @@ void ActivityServer::handle(Request& request, std::vector<int>& flushDue) {
         checkIdle();
         return;
     }
+    if (request.kind == Request::Kind::taken) {
+        const bool wasFull = allQueuedLines_ >= limits_.allQueuedLines;
+        allQueuedLines_ -= std::min(allQueuedLines_, request.lines);
+        if (wasFull && allQueuedLines_ < limits_.allQueuedLines) {
+            std::vector<int> waiting;
+            waiting.swap(waitingForRoom_);
+            for (const int number : waiting) {
+                if (const auto client = clients_.find(number); client != clients_.end()) {
+                    client->second.waitingForRoom = false;
+                    updateInterest(number, client->second);
+                }
+            }
+        }
+    }
     const auto found = clients_.find(request.client);
     if (found == clients_.end()) {
         return; // gone: its number names nobody else
@@ -460,12 +474,22 @@ void ActivityServer::flush(Client& client) {
 // Reads a client only while it has room: unsent replies within their limit and the main thread
 // not behind with its lines. A client with nothing to ask for leaves the epoll set, so a peer
 // that hung up cannot keep the loop spinning while its last lines wait.
+bool ActivityServer::hasRoom(const Client& client) const {
+    return client.output.size() - client.written <= limits_.unsentBytes &&
+           client.queuedLines < limits_.queuedLines && client.queuedBytes < limits_.queuedBytes;
+}
+
 bool ActivityServer::updateInterest(int number, Client& client) {
     const std::size_t unsent = client.output.size() - client.written;
     std::uint32_t wanted = 0;
-    if (unsent <= limits_.unsentBytes && client.queuedLines < limits_.queuedLines &&
-        client.queuedBytes < limits_.queuedBytes) {
-        wanted |= EPOLLIN;
+    if (hasRoom(client)) {
+        if (allQueuedLines_ < limits_.allQueuedLines) {
+            wanted |= EPOLLIN;
+        } else if (!client.waitingForRoom) {
+            // Armed again in the order they waited: the first to read then is who waited most.
+            client.waitingForRoom = true;
+            waitingForRoom_.push_back(number);
+        }
     }
     if (unsent > 0) {
         wanted |= EPOLLOUT;
@@ -586,7 +610,14 @@ void ActivityServer::readAvailable(int number) {
         return;
     }
     Client& client = found->second;
-    const ssize_t count = ::read(client.fd, readBuffer_.get(), readSize);
+    // Other clients may have filled the main thread's queue since this one was last asked.
+    if (!hasRoom(client) || allQueuedLines_ >= limits_.allQueuedLines) {
+        updateInterest(number, client);
+        return;
+    }
+    // While clients wait for room, smaller reads give each of them its turn sooner.
+    const std::size_t size = waitingForRoom_.empty() ? readSize : sharedReadSize;
+    const ssize_t count = ::read(client.fd, readBuffer_.get(), size);
     if (count < 0 && (errno == EAGAIN || errno == EINTR)) {
         return;
     }
@@ -631,6 +662,7 @@ void ActivityServer::readAvailable(int number) {
     }
     client.queuedLines += lines.size();
     client.queuedBytes += bytes;
+    allQueuedLines_ += lines.size();
     updateInterest(number, client);
     // Every line of one read in one task: the main thread wakes once per read, not per line.
     post([this, number, bytes, lines = std::move(lines)](Delivery& delivery) mutable {
@@ -699,6 +731,8 @@ void ActivityServer::shutDown() {
     }
     clients_.clear();
     processes_.clear();
+    allQueuedLines_ = 0;
+    waitingForRoom_.clear();
     if (listenFd_ >= 0) {
         ::close(listenFd_);
         listenFd_ = -1;

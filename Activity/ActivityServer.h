@@ -35,7 +35,9 @@ namespace orlet {
 //
 // No client can make the server grow without bound: while its unsent replies or its lines not
 // yet taken by the main thread are over their limits, the server stops reading it (its writes
-// then block), and reads on once it has caught up. Nothing is dropped for it.
+// then block), and reads on once it has caught up. Nothing is dropped for it. The lines of all
+// clients waiting for the main thread are bounded too, so its turns through the queue stay short
+// and a quit is never stuck behind a flood.
 class ActivityServer {
 public:
     struct Events {
@@ -48,7 +50,7 @@ public:
     // Names the process behind a peer pid (always ≥ 1). Runs on the server thread.
     using Identify = std::function<ClientIdentity(pid_t)>;
 
-    // What one client may hold of the server.
+    // What clients may hold of the server.
     struct Limits {
         /// replies written for the client and not yet taken by it; beyond, it is not read
         std::size_t unsentBytes = 1048576;
@@ -56,6 +58,9 @@ public:
         std::size_t queuedLines = 1024;
         /// the bytes of those lines; at this many, it is not read
         std::size_t queuedBytes = 1048576;
+        /// lines of all clients with the main thread; at this many, nobody is read, so the main
+        /// thread's turn through its queue stays short however many clients flood it
+        std::size_t allQueuedLines = 8192;
         /// open connections of one peer process; more are closed at once with an error line
         std::size_t connectionsPerProcess = 32;
         /// how often quiet clients are counted, on the server's clock
@@ -68,6 +73,8 @@ public:
     static constexpr std::size_t maxPathBytes = 103;
     static constexpr int backlog = 32;
     static constexpr std::size_t readSize = 65536;
+    // A read while other clients wait for the main thread to catch up.
+    static constexpr std::size_t sharedReadSize = 4096;
     // Unterminated input beyond this closes the client.
     static constexpr std::size_t maxBufferedBytes = 1048576;
 
@@ -136,6 +143,7 @@ private:
         bool keptOpen = false;
         bool broken = false; ///< a write failed: the peer reads no more
         bool flushDue = false;
+        bool waitingForRoom = false; ///< in waitingForRoom_
     };
 
     struct Process {
@@ -151,6 +159,7 @@ private:
     int newClientNumber();
     void readAvailable(int client);
     void flush(Client& client);
+    bool hasRoom(const Client& client) const;
     bool updateInterest(int number, Client& client);
     void closeClient(int client, bool notify);
     bool handleWake();
@@ -192,6 +201,9 @@ private:
     dev_t socketDevice_ = 0;
     ino_t socketInode_ = 0;
     int nextClient_ = 1;
+    std::size_t allQueuedLines_ = 0;
+    // Clients held back only by the lines of all: read again in the order they waited.
+    std::vector<int> waitingForRoom_;
     std::unordered_map<int, Client> clients_; // by number
     std::unordered_map<pid_t, Process> processes_;
     std::unique_ptr<char[]> readBuffer_;
