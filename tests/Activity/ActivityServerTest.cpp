@@ -20,6 +20,7 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <pwd.h>
 #include <signal.h>
@@ -630,6 +631,49 @@ TEST_F(ActivityServerTest, LinesWaitInTheClientWhileTheMainThreadIsBehind) {
     for (int i = 0; i < static_cast<int>(recorder.lines.size()); ++i) {
         ASSERT_EQ(recorder.lines[static_cast<std::size_t>(i)].text, "{" + std::to_string(i) + "}");
     }
+}
+
+TEST_F(ActivityServerTest, ManyClientsTogetherHoldAtMostTheSharedNumberOfLines) {
+    start();
+    constexpr int clients = 16;
+    constexpr int lines = 20000;
+    std::vector<std::unique_ptr<TestClient>> connected;
+    std::vector<int> numbers;
+    for (int i = 0; i < clients; ++i) {
+        auto [client, number] = connect();
+        connected.push_back(std::move(client));
+        numbers.push_back(number);
+    }
+    std::vector<std::thread> writers;
+    for (int i = 0; i < clients; ++i) {
+        writers.emplace_back([&, i] {
+            std::string all;
+            for (int line = 0; line < lines; ++line) {
+                all += "{" + std::to_string(100000 + line) + "}\n";
+            }
+            connected[static_cast<std::size_t>(i)]->write(all);
+        });
+    }
+
+    // The main thread handles nothing for now.
+    for (const auto& client : connected) {
+        EXPECT_TRUE(waitUntilHeldBack(*client, false));
+    }
+    QCoreApplication::sendPostedEvents();
+    const std::size_t queued = recorder.lines.size();
+    const ActivityServer::Limits limits;
+    EXPECT_LE(queued, limits.allQueuedLines + ActivityServer::readSize / 9);
+
+    EXPECT_TRUE(processUntil([&] { return recorder.lines.size() == clients * lines; },
+                             std::chrono::seconds(60)));
+    for (std::thread& writer : writers) {
+        writer.join();
+    }
+    std::map<int, int> next;
+    for (const auto& line : recorder.lines) {
+        ASSERT_EQ(line.text, "{" + std::to_string(100000 + next[line.fd]++) + "}");
+    }
+    EXPECT_EQ(next.size(), static_cast<std::size_t>(clients));
 }
 
 // Who is connecting.
