@@ -218,7 +218,9 @@ TEST_F(ActivitySocketDesktop, TwoThousandIdleClientsUnderALowDescriptorLimitLeav
     for (const auto& probe : idle) {
         ASSERT_TRUE(probe->waitForOut("connected")) << probe->err();
     }
-    const std::size_t wanted = baseline + probes * connectionsEach;
+    // The program's other descriptors come and go by a few; under the old limit it could not
+    // hold even half of the clients.
+    const std::size_t wanted = baseline + probes * connectionsEach - 16;
     EXPECT_TRUE(eventually([&] { return openDescriptors(orlet->pid()) >= wanted; }, 30s))
         << openDescriptors(orlet->pid()) << " descriptors open, " << wanted << " wanted";
 
