@@ -221,6 +221,9 @@ void ActivityCenter::apply(const ActivityMessage& message, int fd, const ClientI
         if (message.persistent == true) {
             if (const auto connection = connections_.find(fd); connection != connections_.end()) {
                 connection->second.persistent = true;
+                if (server_) {
+                    server_->keepOpen(fd);
+                }
             }
         }
         send(reply("welcome"), fd);

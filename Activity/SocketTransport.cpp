@@ -2,8 +2,11 @@
 
 namespace orlet {
 
-SocketTransport::SocketTransport(const std::string& path, ActivityTransport::Events events)
-    : server_(path, ActivityServer::Events{std::move(events.connected), std::move(events.received),
-                                           std::move(events.disconnected)}) {}
+SocketTransport::SocketTransport(const std::string& path, ActivityTransport::Events events,
+                                 Clock& clock)
+    : server_(path,
+              ActivityServer::Events{std::move(events.connected), std::move(events.received),
+                                     std::move(events.disconnected)},
+              {}, clock) {}
 
 } // namespace orlet

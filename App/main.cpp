@@ -13,10 +13,33 @@
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QQuickWindow>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
+#include <sys/resource.h>
+
+namespace {
+
+// Every activity client holds a descriptor; the soft limit (often 1,024) would let a few
+// hundred idle ones turn the rest away. Nothing here uses select(), so the hard limit is safe.
+void raiseDescriptorLimit() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) {
+            qCWarning(orlet::logApp(), "Cannot raise the limit on open files: %s",
+                      std::strerror(errno));
+        }
+    }
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
+    // Names and texts from other programs end up in the log.
+    orlet::escapeLoggedText();
+    raiseDescriptorLimit();
     // Before Qt, GLib or any service looks for the session bus.
     orlet::SessionBusAddress::apply();
     // A diagnostic for bug reports; it needs no display and leaves a running copy alone.

@@ -1,11 +1,13 @@
 // Whatever bytes a local program writes to the socket, the application stays up and answers
-// every complete line as the protocol says, in order.
+// every complete line as the protocol says, in order; and the text, logged, stays on one line.
 #include "Activity/ActivityCenter.h"
 #include "Activity/SocketTransport.h"
 #include "Platform/DefaultsStore.h"
+#include "Platform/Log.h"
 #include "Platform/SystemClock.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -173,6 +175,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (center.active().size() > ActivityCenter::activeLimit ||
         center.activeModel()->count() != static_cast<int>(center.active().size()) ||
         center.recent().size() > ActivityCenter::recentLimit) {
+        std::abort();
+    }
+    // Whatever text it sent, logged, stays on one line.
+    const QString logged = escapedForLog(
+        QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
+    if (std::any_of(logged.begin(), logged.end(), [](QChar c) {
+            return c.unicode() < 0x20 || (c.unicode() >= 0x7f && c.unicode() <= 0x9f) ||
+                   c.unicode() == 0x2028 || c.unicode() == 0x2029;
+        })) {
         std::abort();
     }
     return 0;

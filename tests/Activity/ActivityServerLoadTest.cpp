@@ -89,23 +89,29 @@ TEST(ActivityServerLoad, SlowAndBrokenClientsDelayNobody) {
     test::TemporaryDirectory directory;
     const std::string path = (directory.path() / "Orlet" / "orlet.sock").string();
 
+    // Every client of this test lives in this one process.
+    ActivityServer::Limits limits;
+    limits.connectionsPerProcess = kGoodClients + 2;
+
     GoodTraffic good;
     std::vector<std::string> otherLines;
     int connected = 0;
     std::vector<int> disconnected;
-    ActivityServer server(path,
-                          {[&](int, ClientIdentity) { ++connected; },
-                           [&](int fd, std::string line) {
-                               if (line.starts_with(R"({"id":"load-)")) {
-                                   good.add(fd, line);
-                               } else {
-                                   otherLines.push_back(std::move(line));
-                               }
-                           },
-                           [&](int fd) { disconnected.push_back(fd); }},
-                          [](pid_t) {
-                              return ClientIdentity{"org.example.Load", "Load", std::nullopt};
-                          });
+    ActivityServer server(
+        path,
+        {[&](int, ClientIdentity) { ++connected; },
+         [&](int fd, std::string line) {
+             if (line.starts_with(R"({"id":"load-)")) {
+                 good.add(fd, line);
+             } else {
+                 otherLines.push_back(std::move(line));
+             }
+         },
+         [&](int fd) { disconnected.push_back(fd); }},
+        [](pid_t) {
+            return ClientIdentity{"org.example.Load", "Load", std::nullopt};
+        },
+        Clock::shared(), limits);
     server.start();
 
     std::atomic<bool> release = false;

@@ -1,8 +1,12 @@
 #include "Activity/ActivityServer.h"
 
+#include "Activity/ActivityCenter.h"
 #include "Activity/ClientIdentifier.h"
+#include "Activity/SocketTransport.h"
 #include "ActivityTestSupport.h"
+#include "Platform/DefaultsStore.h"
 #include "Platform/DesktopEntries.h"
+#include "Platform/ManualClock.h"
 #include "Platform/ProcessInfo.h"
 #include "TemporaryDirectory.h"
 #include "TestNames.h"
@@ -12,8 +16,11 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <gmock/gmock.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <map>
 #include <optional>
 #include <pwd.h>
 #include <signal.h>
@@ -51,11 +58,23 @@ protected:
     }
 
     ActivityServer& start(const std::string& at) {
-        server.emplace(at, recorder.events(), identify);
+        server.emplace(at, recorder.events(), identify, clock);
         server->start();
         return *server;
     }
     ActivityServer& start() { return start(path); }
+
+    // Answers every line with a pong, as the center answers pings.
+    ActivityServer& startAnswering() {
+        ActivityServer::Events events = recorder.events();
+        events.received = [this, record = events.received](int client, std::string line) {
+            record(client, std::move(line));
+            server->send(ActivityMessage("pong"), client);
+        };
+        server.emplace(path, std::move(events), identify, clock);
+        server->start();
+        return *server;
+    }
 
     // A client the server has accepted, and the descriptor the server names it by.
     std::pair<std::unique_ptr<TestClient>, int> connect() {
@@ -72,6 +91,7 @@ protected:
     test::MainThreadTasks tasks;
     test::Recorder recorder;
     ActivityServer::Identify identify = [](pid_t) { return kClient; };
+    ManualClock clock;
     std::optional<ActivityServer> server;
 };
 
@@ -265,33 +285,27 @@ INSTANTIATE_TEST_SUITE_P(
                       FolderCase{"another user's folder is refused", 0700, true, false}),
     test::SentenceName());
 
-// Whatever is at the path when the server starts makes way for it.
+// What is at the path when the server starts: a socket left by an earlier run makes way, the
+// user's own files stay where they are.
 
-TEST_F(ActivityServerTest, StartReplacesWhateverIsAtThePath) {
-    struct Leftover {
-        const char* what;
-        void (*make)(const std::string&);
-    };
-    const Leftover leftovers[] = {
-        {"a socket nobody listens on",
-         [](const std::string& at) {
-             const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-             sockaddr_un address{};
-             address.sun_family = AF_UNIX;
-             at.copy(address.sun_path, sizeof address.sun_path - 1);
-             ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-             ::close(fd);
-         }},
-        {"a regular file", [](const std::string& at) { std::ofstream(at) << "left over"; }},
-    };
+void bindAndLeave(const std::string& at) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    at.copy(address.sun_path, sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ::close(fd);
+}
+
+TEST_F(ActivityServerTest, StartReplacesASocketNobodyListensOn) {
     std::filesystem::create_directory(std::filesystem::path(path).parent_path());
     ::chmod(std::filesystem::path(path).parent_path().c_str(), 0700);
-    for (const Leftover& leftover : leftovers) {
-        SCOPED_TRACE(leftover.what);
-        leftover.make(path);
-        ASSERT_TRUE(std::filesystem::exists(path));
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        bindAndLeave(path);
+        ASSERT_TRUE(std::filesystem::is_socket(path));
         start();
-        auto [client, fd] = connect();
+        auto [client, number] = connect();
         ASSERT_TRUE(client->write("{a}\n"));
         EXPECT_TRUE(processUntil([&] { return !recorder.lines.empty(); }));
         server->stop();
@@ -299,20 +313,99 @@ TEST_F(ActivityServerTest, StartReplacesWhateverIsAtThePath) {
     }
 }
 
-TEST_F(ActivityServerTest, ASecondCopyTakesOverThePathAndTheFirstLeavesItsSocketAlone) {
+struct InTheWayCase {
+    const char* sentence;
+    void (*make)(const std::string& at);
+    const char* named; ///< how the error names it
+};
+
+class ActivityServerInTheWay : public ActivityServerTest,
+                               public ::testing::WithParamInterface<InTheWayCase> {};
+
+TEST_P(ActivityServerInTheWay, RefusesToStartAndLeavesItAlone) {
+    const InTheWayCase& c = GetParam();
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    std::filesystem::create_directory(folder);
+    ::chmod(folder.c_str(), 0700);
+    c.make(path);
+    const auto before = std::filesystem::symlink_status(path);
+
+    try {
+        start();
+        FAIL() << "started over " << c.named;
+    } catch (const std::filesystem::filesystem_error& error) {
+        EXPECT_EQ(error.code(), std::errc::file_exists);
+        EXPECT_EQ(error.path1(), path);
+        EXPECT_THAT(error.what(), ::testing::HasSubstr(std::string("found ") + c.named));
+        EXPECT_THAT(error.what(), ::testing::HasSubstr("left alone"));
+    }
+    EXPECT_EQ(std::filesystem::symlink_status(path).type(), before.type());
+    if (std::filesystem::is_regular_file(std::filesystem::symlink_status(path))) {
+        std::ifstream kept(path);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "notes");
+    }
+    // Moved away, the path is the server's.
+    std::filesystem::rename(path, path + ".moved");
+    start();
+    EXPECT_TRUE(std::filesystem::is_socket(path));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ActivityServerInTheWay,
+    ::testing::Values(
+        InTheWayCase{"a regular file is kept",
+                     [](const std::string& at) { std::ofstream(at) << "notes"; }, "a regular file"},
+        InTheWayCase{"a folder is kept",
+                     [](const std::string& at) { std::filesystem::create_directory(at); },
+                     "a folder"},
+        InTheWayCase{"a symbolic link is kept",
+                     [](const std::string& at) { std::filesystem::create_symlink("/tmp", at); },
+                     "a symbolic link"}),
+    test::SentenceName());
+
+TEST_F(ActivityServerTest, ASymlinkedFolderIsRefusedAndItsTargetKeepsItsMode) {
+    const std::filesystem::path target = directory.path() / "shared";
+    std::filesystem::create_directory(target);
+    ASSERT_EQ(::chmod(target.c_str(), 0755), 0);
+    std::filesystem::create_directory_symlink(target, std::filesystem::path(path).parent_path());
+
+    try {
+        start();
+        FAIL() << "started in a symlinked folder";
+    } catch (const std::filesystem::filesystem_error& error) {
+        EXPECT_EQ(error.code(), std::errc::too_many_symbolic_link_levels) << error.what();
+        EXPECT_THAT(error.what(), ::testing::HasSubstr("link"));
+    }
+    struct stat status {};
+    ASSERT_EQ(::stat(target.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0755u);
+    EXPECT_TRUE(std::filesystem::is_empty(target));
+}
+
+// A second copy of the program on the same path (one with a runtime folder of its own is not
+// caught by the single-instance check) must not take the socket from the first.
+TEST_F(ActivityServerTest, ASecondServerOnThePathIsRefusedWhileTheFirstServes) {
     start();
     test::Recorder secondRecorder;
-    ActivityServer second(path, secondRecorder.events(), identify);
-    second.start();
-    TestClient early(path);
-    ASSERT_TRUE(processUntil([&] { return secondRecorder.connected.size() == 1; }));
+    ActivityServer second(path, secondRecorder.events(), identify, clock);
+    try {
+        second.start();
+        FAIL() << "a second server started on the same path";
+    } catch (const std::system_error& error) {
+        EXPECT_EQ(error.code(), std::errc::address_in_use);
+        EXPECT_THAT(error.what(), ::testing::HasSubstr("another copy of Orlet (process " +
+                                                       std::to_string(::getpid()) + ")"));
+        EXPECT_THAT(error.what(), ::testing::HasSubstr(path));
+    }
+    auto [client, number] = connect();
+    EXPECT_EQ(recorder.connected.size(), 1u) << "the first server lost its socket";
 
+    // Once the first has gone, the path is free for the next.
     server->stop();
-    EXPECT_TRUE(std::filesystem::exists(path)) << "the first copy removed the second's socket";
+    second.start();
     TestClient late(path);
     EXPECT_TRUE(late.isConnected());
-    EXPECT_TRUE(processUntil([&] { return secondRecorder.connected.size() == 2; }));
-    EXPECT_TRUE(recorder.connected.empty());
+    EXPECT_TRUE(processUntil([&] { return secondRecorder.connected.size() == 1; }));
 }
 
 // Stopping.
@@ -370,27 +463,49 @@ TEST_F(ActivityServerTest, RepliesSentBeforeStopStillReachTheClient) {
     EXPECT_TRUE(client->waitForEndOfStream());
 }
 
-TEST_F(ActivityServerTest, SendToAClientThatHasGoneWritesNothing) {
+// A reply held back (as the center holds them while the user decides) for a client that has
+// gone reaches nobody: not the client that came next and took its descriptor.
+TEST_F(ActivityServerTest, RepliesForAClientThatHasGoneReachNobodyElse) {
     start();
-    auto [gone, goneFd] = connect();
-    auto [staying, stayingFd] = connect();
-    int bystander[2];
-    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, bystander), 0);
+    auto [gone, goneNumber] = connect();
+    std::string pings;
+    for (int i = 0; i < 2000; ++i) {
+        pings += "{\"type\":\"ping\"}\n";
+    }
+    ASSERT_TRUE(gone->write(pings));
     gone->close();
     ASSERT_TRUE(processUntil([&] { return recorder.disconnected.size() == 1; }));
-    ASSERT_EQ(recorder.disconnected.front(), goneFd);
-    // Another socket of this process now holds the number the client had.
-    ASSERT_EQ(::dup2(bystander[0], goneFd), goneFd);
-    ::close(bystander[0]);
+    ASSERT_EQ(recorder.lines.size(), 2000u);
+    auto [next, nextNumber] = connect();
+    EXPECT_NE(nextNumber, goneNumber);
 
-    server->send(ActivityMessage("pong"), goneFd);
-    server->send(ActivityMessage("welcome"), stayingFd);
-    // Sends are handled in order: once the second has arrived, the first was dealt with.
-    EXPECT_EQ(staying->readLine(), std::optional<std::string>(ActivityMessage("welcome").line()));
-    char byte;
-    EXPECT_EQ(::recv(bystander[1], &byte, 1, MSG_DONTWAIT), -1) << "wrote to a stranger";
-    ::close(goneFd);
-    ::close(bystander[1]);
+    for (const auto& line : recorder.lines) {
+        server->send(ActivityMessage("pong"), line.fd);
+    }
+    server->send(ActivityMessage("welcome"), goneNumber);
+    const ActivityMessage denied("denied");
+    server->send(denied, nextNumber);
+    EXPECT_EQ(next->readLine(), std::optional<std::string>(denied.line()));
+    EXPECT_EQ(next->readLine(std::chrono::milliseconds(100)), std::nullopt);
+}
+
+TEST_F(ActivityServerTest, AClientThatReadsLateGetsEveryReplyWholeAndInOrder) {
+    start();
+    auto [client, number] = connect();
+    // Far more than the socket holds: most wait in the server until the client reads.
+    constexpr int replies = 100000;
+    const auto reply = [](int i) {
+        ActivityMessage message("error");
+        message.message = "reply " + std::to_string(i);
+        return message;
+    };
+    for (int i = 0; i < replies; ++i) {
+        server->send(reply(i), number);
+    }
+    for (int i = 0; i < replies; ++i) {
+        const std::optional<std::string> line = client->readLine();
+        ASSERT_EQ(line, std::optional<std::string>(reply(i).line())) << "reply " << i;
+    }
 }
 
 TEST_F(ActivityServerTest, SendBeforeStartOrAfterStopIsIgnored) {
@@ -400,6 +515,165 @@ TEST_F(ActivityServerTest, SendBeforeStartOrAfterStopIsIgnored) {
     idle.stop();
     idle.send(ActivityMessage("pong"), 0);
     EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+// Clients that write faster than they read, or faster than the main thread handles lines.
+
+// Until the server has stopped taking what `client` writes: its unread bytes stay the same, and
+// not zero, for a while. The main thread's loop runs meanwhile when `answering`.
+bool waitUntilHeldBack(const TestClient& client, bool answering) {
+    using Steady = std::chrono::steady_clock;
+    const Steady::time_point deadline = Steady::now() + std::chrono::seconds(10);
+    int last = -1;
+    Steady::time_point since = Steady::now();
+    const auto settled = [&] {
+        int unread = 0;
+        ::ioctl(client.fd(), SIOCOUTQ, &unread);
+        if (unread == 0 || unread != last) {
+            last = unread;
+            since = Steady::now();
+            return false;
+        }
+        return Steady::now() - since >= std::chrono::milliseconds(300);
+    };
+    if (answering) {
+        return processUntil(settled, std::chrono::seconds(10));
+    }
+    while (Steady::now() < deadline) {
+        if (settled()) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+TEST_F(ActivityServerTest, AClientThatNeverReadsIsHeldBackAndLosesNothingOnceItReads) {
+    startAnswering();
+    auto [client, number] = connect();
+    constexpr std::size_t pings = 200000;
+    const std::string ping = "{\"type\":\"ping\"}\n";
+    const std::string pong = ActivityMessage("pong").line();
+    std::atomic<bool> written = false;
+    std::thread writer([&, &client = client] {
+        std::string all;
+        for (std::size_t i = 0; i < pings; ++i) {
+            all += ping;
+        }
+        written = client->write(all);
+    });
+
+    // Its replies pile up until they pass the limit; then the server stops reading it.
+    const bool heldBack = waitUntilHeldBack(*client, true);
+    int waiting = 0; // replies the kernel holds for the client
+    ::ioctl(client->fd(), FIONREAD, &waiting);
+    const std::size_t answered = recorder.lines.size();
+    const std::size_t unsent = answered * pong.size() - static_cast<std::size_t>(waiting);
+    const bool writerDone = written;
+    EXPECT_TRUE(heldBack);
+    EXPECT_FALSE(writerDone);
+    EXPECT_LT(answered, pings);
+    // The limit, overshot by at most the replies to the lines of one read and the lines the
+    // main thread may hold.
+    const ActivityServer::Limits limits;
+    EXPECT_LE(unsent,
+              limits.unsentBytes +
+                  (limits.queuedLines + ActivityServer::readSize / ping.size()) * pong.size());
+
+    // Reading, it gets every reply whole, and the server reads the rest of its pings.
+    std::size_t pongs = 0;
+    std::size_t wrong = 0;
+    std::thread reader([&, &client = client] {
+        while (pongs + wrong < pings) {
+            const std::optional<std::string> line = client->readLine();
+            if (!line) {
+                return;
+            }
+            ++(*line == pong ? pongs : wrong);
+        }
+    });
+    EXPECT_TRUE(
+        processUntil([&] { return recorder.lines.size() == pings; }, std::chrono::seconds(30)));
+    writer.join();
+    reader.join();
+    EXPECT_TRUE(written);
+    EXPECT_EQ(pongs, pings);
+    EXPECT_EQ(wrong, 0u);
+}
+
+TEST_F(ActivityServerTest, LinesWaitInTheClientWhileTheMainThreadIsBehind) {
+    start();
+    auto [client, number] = connect();
+    constexpr int lines = 100000;
+    std::atomic<bool> written = false;
+    std::thread writer([&, &client = client] {
+        std::string all;
+        for (int i = 0; i < lines; ++i) {
+            all += "{" + std::to_string(i) + "}\n";
+        }
+        written = client->write(all);
+    });
+
+    // The main thread handles nothing for now: the server reads up to its limit and waits.
+    const bool heldBack = waitUntilHeldBack(*client, false);
+    const bool writerDone = written;
+    QCoreApplication::sendPostedEvents(); // the lines queued so far, and no more
+    const std::size_t queued = recorder.lines.size();
+    EXPECT_TRUE(heldBack);
+    EXPECT_FALSE(writerDone);
+    const ActivityServer::Limits limits;
+    EXPECT_LE(queued, limits.queuedLines + ActivityServer::readSize / 4);
+
+    EXPECT_TRUE(
+        processUntil([&] { return recorder.lines.size() == lines; }, std::chrono::seconds(30)));
+    writer.join();
+    EXPECT_TRUE(written);
+    for (int i = 0; i < static_cast<int>(recorder.lines.size()); ++i) {
+        ASSERT_EQ(recorder.lines[static_cast<std::size_t>(i)].text, "{" + std::to_string(i) + "}");
+    }
+}
+
+TEST_F(ActivityServerTest, ManyClientsTogetherHoldAtMostTheSharedNumberOfLines) {
+    start();
+    constexpr int clients = 16;
+    constexpr int lines = 20000;
+    std::vector<std::unique_ptr<TestClient>> connected;
+    std::vector<int> numbers;
+    for (int i = 0; i < clients; ++i) {
+        auto [client, number] = connect();
+        connected.push_back(std::move(client));
+        numbers.push_back(number);
+    }
+    std::vector<std::thread> writers;
+    for (int i = 0; i < clients; ++i) {
+        writers.emplace_back([&, i] {
+            std::string all;
+            for (int line = 0; line < lines; ++line) {
+                all += "{" + std::to_string(100000 + line) + "}\n";
+            }
+            connected[static_cast<std::size_t>(i)]->write(all);
+        });
+    }
+
+    // The main thread handles nothing for now.
+    for (const auto& client : connected) {
+        EXPECT_TRUE(waitUntilHeldBack(*client, false));
+    }
+    QCoreApplication::sendPostedEvents();
+    const std::size_t queued = recorder.lines.size();
+    const ActivityServer::Limits limits;
+    EXPECT_LE(queued, limits.allQueuedLines + ActivityServer::readSize / 9);
+
+    EXPECT_TRUE(processUntil([&] { return recorder.lines.size() == clients * lines; },
+                             std::chrono::seconds(60)));
+    for (std::thread& writer : writers) {
+        writer.join();
+    }
+    std::map<int, int> next;
+    for (const auto& line : recorder.lines) {
+        ASSERT_EQ(line.text, "{" + std::to_string(100000 + next[line.fd]++) + "}");
+    }
+    EXPECT_EQ(next.size(), static_cast<std::size_t>(clients));
 }
 
 // Who is connecting.
@@ -461,6 +735,33 @@ TEST_F(ActivityServerTest, AClientWithoutApplicationIsNamedByItsOwnExecutable) {
     EXPECT_EQ(asked, probe.pid());
     EXPECT_EQ(recorder.connected.front().second,
               (ClientIdentity{"path:" + executable, "ActivityClientProbe", std::nullopt}));
+}
+
+// One process cannot take every descriptor.
+TEST_F(ActivityServerTest, OneProcessGetsItsShareOfConnectionsAndOthersAreStillServed) {
+    start();
+    const std::size_t share = ActivityServer::Limits{}.connectionsPerProcess;
+    std::vector<std::unique_ptr<TestClient>> held;
+    for (std::size_t i = 0; i < share; ++i) {
+        held.push_back(connect().first);
+    }
+    TestClient extra(path);
+    ASSERT_TRUE(extra.isConnected());
+    ActivityMessage refusal("error");
+    refusal.message = "too many connections from this process";
+    EXPECT_EQ(extra.readLine(), std::optional<std::string>(refusal.line()));
+    EXPECT_TRUE(extra.waitForEndOfStream());
+
+    const ProbeClient probe(path);
+    ASSERT_GT(probe.pid(), 0);
+    EXPECT_TRUE(processUntil([&] { return recorder.connected.size() == share + 1; }));
+
+    // One gone makes room for the next.
+    held.front()->close();
+    ASSERT_TRUE(processUntil([&] { return recorder.disconnected.size() == 1; }));
+    auto [again, number] = connect();
+    EXPECT_EQ(recorder.connected.size(), share + 2);
+    EXPECT_EQ(recorder.disconnected.size(), 1u) << "the refused connection was announced";
 }
 
 // The outcome of a connection attempt made as the user nobody.
@@ -535,6 +836,102 @@ TEST_F(ActivityServerTest, AnotherUserCannotConnect) {
     auto [client, fd] = connect();
     EXPECT_EQ(recorder.connected.size(), 1u);
     EXPECT_TRUE(recorder.disconnected.empty());
+}
+
+// Quiet clients, on the server's clock.
+
+struct IdleCase {
+    const char* sentence;
+    bool keptOpen;               ///< the client said it stays connected
+    int byteEvery;               ///< it writes a byte every so many minutes; 0: never
+    int watched;                 ///< minutes the test follows it
+    std::optional<int> closedAt; ///< the minute it is closed; none: it stays
+};
+
+class ActivityServerIdle : public ActivityServerTest,
+                           public ::testing::WithParamInterface<IdleCase> {};
+
+TEST_P(ActivityServerIdle, ClosesClientsThatStayQuietForLong) {
+    const IdleCase& c = GetParam();
+    start();
+    auto [client, number] = connect();
+    if (c.keptOpen) {
+        server->keepOpen(number);
+    }
+    for (int minute = 1; minute <= c.watched; ++minute) {
+        clock.advance(std::chrono::minutes(1));
+        // Handled after this minute's check: it arrives only while the client is open.
+        server->send(ActivityMessage("pong"), number);
+        if (c.closedAt && minute >= *c.closedAt) {
+            EXPECT_TRUE(client->waitForEndOfStream()) << "minute " << minute;
+            EXPECT_TRUE(processUntil([&] { return !recorder.disconnected.empty(); }));
+            EXPECT_EQ(recorder.disconnected, std::vector<int>{number});
+            return;
+        }
+        ASSERT_EQ(client->readLine(), std::optional<std::string>(ActivityMessage("pong").line()))
+            << "closed at minute " << minute;
+        if (c.byteEvery > 0 && minute % c.byteEvery == 0) {
+            ASSERT_TRUE(client->write("x"));
+            ASSERT_TRUE(client->waitUntilRead());
+        }
+    }
+    EXPECT_FALSE(c.closedAt);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(recorder.disconnected.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ActivityServerIdle,
+    ::testing::Values(IdleCase{"a client that sends nothing is closed after 10 to 11 minutes",
+                               false, 0, 12, 11},
+                      IdleCase{"a byte every 9 minutes keeps a client", false, 9, 90, std::nullopt},
+                      IdleCase{"a byte every 11 minutes does not", false, 11, 30, 11},
+                      IdleCase{"a client that stays on purpose may be quiet for a day", true, 0,
+                               24 * 60, std::nullopt}),
+    test::SentenceName());
+
+class AllowEveryone : public ApprovalPrompt {
+public:
+    void ask(const Request&, std::function<void(bool)> answer) override { answer(true); }
+};
+
+// Through the center: "hello" with "persistent" is what keeps a quiet connection open.
+TEST_F(ActivityServerTest, APersistentHelloKeepsAQuietConnectionAndAPlainOneDoesNot) {
+    DefaultsStore defaults(QString::fromStdString((directory.path() / "defaults.json").string()));
+    AllowEveryone prompt;
+    ActivityCenter center(ActivityCenter::Environment{
+        clock,
+        defaults,
+        prompt,
+        {},
+        [this](const std::string& at, ActivityTransport::Events events) {
+            return std::make_unique<SocketTransport>(at, std::move(events), clock);
+        },
+        path,
+        {}});
+    center.start();
+    ASSERT_TRUE(center.isListening());
+    // The center answers on this thread: the loop runs while a client waits for its line.
+    const auto nextLine = [](TestClient& client) {
+        std::optional<std::string> line;
+        processUntil([&] { return (line = client.readLine(std::chrono::milliseconds(5))); });
+        return line;
+    };
+
+    TestClient persistent(path);
+    ASSERT_TRUE(persistent.write("{\"persistent\":true,\"type\":\"hello\"}\n"));
+    ASSERT_EQ(nextLine(persistent), ActivityMessage("pending").line());
+    clock.advance(std::chrono::milliseconds(0)); // the user is asked, and allows
+    ASSERT_EQ(nextLine(persistent), ActivityMessage("welcome").line());
+    TestClient plain(path);
+    ASSERT_TRUE(plain.write("{\"type\":\"hello\"}\n"));
+    ASSERT_EQ(nextLine(plain), ActivityMessage("welcome").line());
+
+    clock.advance(std::chrono::minutes(12));
+    EXPECT_TRUE(plain.waitForEndOfStream());
+    ASSERT_TRUE(persistent.write("{\"type\":\"ping\"}\n"));
+    EXPECT_EQ(nextLine(persistent), ActivityMessage("pong").line());
+    center.stop();
 }
 
 } // namespace
