@@ -13,6 +13,7 @@
 namespace orlet {
 
 struct ArtworkStore::Fetch {
+    QString url;
     QNetworkReply* reply = nullptr; // owned by the network manager until deleteLater
     QByteArray bytes;
     DelayedJob timeout;
@@ -21,11 +22,7 @@ struct ArtworkStore::Fetch {
 ArtworkStore::ArtworkStore(Clock& clock, QObject* parent) : QObject(parent), clock_(clock) {}
 
 ArtworkStore::~ArtworkStore() {
-    for (auto& [url, fetch] : fetches_) {
-        QObject::disconnect(fetch->reply, nullptr, this, nullptr);
-        fetch->reply->abort();
-        fetch->reply->deleteLater();
-    }
+    cancelFetch();
 }
 
 std::optional<std::string> ArtworkStore::lookup(const QString& url) {
@@ -51,8 +48,14 @@ std::optional<std::string> ArtworkStore::lookup(const QString& url) {
             return bytes;
         }
     }
-    fetch(url);
+    if (!fetch_ || fetch_->url != url) {
+        fetch(url);
+    }
     return std::nullopt;
+}
+
+std::optional<QString> ArtworkStore::fetching() const {
+    return fetch_ ? std::optional(fetch_->url) : std::nullopt;
 }
 
 std::optional<std::string> ArtworkStore::decodeDataUrl(const QString& url) {
@@ -109,48 +112,81 @@ std::optional<std::string> ArtworkStore::readFile(const QString& path) {
 }
 
 void ArtworkStore::fetch(const QString& url) {
-    if (fetches_.contains(url)) {
-        return;
-    }
+    // Only the artwork asked for last matters; an older download would only hold memory.
+    cancelFetch();
     if (!network_) {
         network_ = std::make_unique<QNetworkAccessManager>();
     }
     QNetworkRequest request{QUrl(url)};
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
-    auto fetch = std::make_unique<Fetch>();
     QNetworkReply* reply = network_->get(request);
-    fetch->reply = reply;
-    fetch->timeout = clock_.schedule(fetchTimeout, [reply] { reply->abort(); });
-    Fetch* state = fetch.get();
-    connect(reply, &QNetworkReply::readyRead, this, [reply, state] {
-        state->bytes += reply->readAll();
-        if (static_cast<std::size_t>(state->bytes.size()) > maximumBytes) {
+    reply->setReadBufferSize(readBufferSize);
+    fetch_ = std::make_unique<Fetch>();
+    fetch_->url = url;
+    fetch_->reply = reply;
+    fetch_->timeout = clock_.schedule(fetchTimeout, [reply] { reply->abort(); });
+    connect(reply, &QNetworkReply::metaDataChanged, this, [reply] {
+        // A size declared beyond the cap is refused before any of it is read.
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && length.toLongLong() > static_cast<qint64>(maximumBytes)) {
             reply->abort();
         }
     });
-    connect(reply, &QNetworkReply::finished, this, [this, url, reply, state] {
-        state->bytes += reply->readAll();
-        const bool ok = reply->error() == QNetworkReply::NoError && !state->bytes.isEmpty() &&
-                        static_cast<std::size_t>(state->bytes.size()) <= maximumBytes;
-        fetched(url, ok ? std::optional(state->bytes.toStdString()) : std::nullopt);
+    connect(reply, &QNetworkReply::readyRead, this, &ArtworkStore::received);
+    connect(reply, &QNetworkReply::finished, this, [this] {
+        received();
+        if (!fetch_) {
+            return; // given up at the cap while reading the rest
+        }
+        const bool ok = fetch_->reply->error() == QNetworkReply::NoError &&
+                        !fetch_->bytes.isEmpty() &&
+                        static_cast<std::size_t>(fetch_->bytes.size()) <= maximumBytes;
+        fetched(ok ? std::optional(fetch_->bytes.toStdString()) : std::nullopt);
     });
-    fetches_.emplace(url, std::move(fetch));
 }
 
-void ArtworkStore::fetched(const QString& url, std::optional<std::string> bytes) {
-    const auto found = fetches_.find(url);
-    if (found == fetches_.end()) {
-        return;
+void ArtworkStore::received() {
+    Fetch& fetch = *fetch_;
+    // One byte past the cap is enough to know the image is too large.
+    const qint64 room = static_cast<qint64>(maximumBytes) + 1 - fetch.bytes.size();
+    fetch.bytes += fetch.reply->read(room);
+    if (static_cast<std::size_t>(fetch.bytes.size()) > maximumBytes) {
+        fetched(std::nullopt);
     }
-    found->second->reply->deleteLater();
-    fetches_.erase(found);
-    cache_.emplace_front(url, std::move(bytes));
-    if (cache_.size() > cacheSize) {
-        cache_.pop_back();
-    }
+}
+
+void ArtworkStore::fetched(std::optional<std::string> bytes) {
+    const QString url = fetch_->url;
+    cancelFetch();
+    remember(url, std::move(bytes));
     if (onFetched) {
         onFetched();
+    }
+}
+
+void ArtworkStore::cancelFetch() {
+    if (!fetch_) {
+        return;
+    }
+    // Taken out first: aborting finishes the reply at once.
+    const std::unique_ptr<Fetch> fetch = std::move(fetch_);
+    QObject::disconnect(fetch->reply, nullptr, this, nullptr);
+    fetch->reply->abort();
+    fetch->reply->deleteLater();
+}
+
+void ArtworkStore::remember(const QString& url, std::optional<std::string> bytes) {
+    cache_.emplace_front(url, std::move(bytes));
+    const auto total = [this] {
+        std::size_t sum = 0;
+        for (const auto& entry : cache_) {
+            sum += entry.second ? entry.second->size() : 0;
+        }
+        return sum;
+    };
+    while (cache_.size() > cacheSize || (cache_.size() > 1 && total() > cacheBytes)) {
+        cache_.pop_back();
     }
 }
 

@@ -1,5 +1,6 @@
 #include "OrletMedia/MediaHelper.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace orlet {
@@ -63,25 +64,39 @@ void MediaHelper::commandDone() {
 }
 
 void MediaHelper::scheduleRefresh(Clock::Duration delay) {
-    pendingRefresh_ = clock_.schedule(delay, [this] { refreshNow(); });
+    const Clock::TimePoint now = clock_.now();
+    if (!pendingRefresh_.isPending()) {
+        waitingSince_ = now;
+    }
+    const Clock::Duration left =
+        std::max(Clock::Duration::zero(), waitingSince_ + maximumWait - now);
+    pendingRefresh_ = clock_.schedule(std::min(delay, left), [this] { refreshNow(); });
 }
 
 void MediaHelper::refreshNow() {
     pendingRefresh_.cancel();
-    const std::uint64_t generation = ++generation_;
-    source_.query([this, generation, alive = std::weak_ptr<bool>(alive_)](
+    if (querying_) {
+        queryAgain_ = true;
+        return;
+    }
+    querying_ = true;
+    source_.query([this, alive = std::weak_ptr<bool>(alive_)](
                       const std::optional<NowPlayingSnapshot>& snapshot) {
         if (alive.lock()) {
-            answered(generation, snapshot);
+            answered(snapshot);
         }
     });
 }
 
-void MediaHelper::answered(std::uint64_t generation,
-                           const std::optional<NowPlayingSnapshot>& snapshot) {
-    if (generation != generation_) {
-        return;
+void MediaHelper::answered(const std::optional<NowPlayingSnapshot>& snapshot) {
+    querying_ = false;
+    report(snapshot);
+    if (std::exchange(queryAgain_, false)) {
+        refreshNow();
     }
+}
+
+void MediaHelper::report(const std::optional<NowPlayingSnapshot>& snapshot) {
     // The watch follows the player even while it has no title, so its exit is noticed.
     watchProcess(snapshot ? snapshot->pid : 0);
     if (!snapshot || !snapshot->title || snapshot->title->empty()) {

@@ -1,3 +1,4 @@
+#include "LoopbackHttpServer.h"
 #include "OrletMedia/ArtworkStore.h"
 #include "OrletMedia/CommandLineSplitter.h"
 #include "OrletMedia/HelperCommand.h"
@@ -308,6 +309,7 @@ TEST_F(MediaHelperTest, ReadyFirstThenTheStateAtOnce) {
 }
 
 TEST_F(MediaHelperTest, ABurstGivesOneRefreshOnceQuietForTheLastDelay) {
+    source.answers[0](std::nullopt);
     source.onChange(NowPlayingSource::Change::player);
     clock.advance(30ms);
     source.onChange(NowPlayingSource::Change::player);
@@ -367,15 +369,98 @@ TEST_F(MediaHelperTest, IgnoredLinesScheduleNothingAndSendNothing) {
     EXPECT_EQ(source.sent, (std::vector<HelperCommand>{{Kind::seek, 42.5}}));
 }
 
-TEST_F(MediaHelperTest, AnAnswerToAnOlderQueryIsDropped) {
+TEST_F(MediaHelperTest, ARefreshWhileAQueryIsOnItsWayAsksAgainOnceItIsAnswered) {
     helper.refreshNow();
-    ASSERT_EQ(source.answers.size(), 2u);
+    ASSERT_EQ(source.answers.size(), 1u) << "one query at a time";
     source.answers[0](track("old", std::nullopt));
-    EXPECT_EQ(lines.size(), 1u);
-    source.answers[1](track("new", std::nullopt));
     ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(messages().back()["title"], "old");
+    ASSERT_EQ(source.answers.size(), 2u) << "asked again at once";
+    source.answers[1](track("new", std::nullopt));
+    ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(messages().back()["title"], "new");
+    EXPECT_FALSE(helper.isQuerying());
 }
+
+// A player (or a caller) that never pauses must not hold the state back: whatever keeps
+// arriving, a query goes out at the latest `maximumWait` after a change, and its answer is
+// written even when it takes longer than that.
+struct FloodCase {
+    const char* sentence;
+    std::function<void(MediaHelperTest&)> trigger;
+    std::chrono::milliseconds every;
+    std::chrono::milliseconds answerAfter;
+};
+
+class MediaHelperFloodTest : public MediaHelperTest,
+                             public testing::WithParamInterface<FloodCase> {};
+
+TEST_P(MediaHelperFloodTest, EveryChangeIsAskedAboutWithinTheMaximumWait) {
+    const FloodCase& flood = GetParam();
+    source.answers[0](std::nullopt);
+    struct Query {
+        Clock::TimePoint asked;
+        Clock::TimePoint answered;
+    };
+    std::vector<Query> queries;
+    std::vector<Clock::TimePoint> changes;
+    std::size_t answered = 1;
+    const auto note = [&] {
+        while (queries.size() < source.answers.size() - 1) {
+            queries.push_back({clock.now(), clock.now() + flood.answerAfter});
+        }
+        EXPECT_LE(source.answers.size() - answered, 1u) << "one query at a time";
+    };
+    // Three seconds of changes, then a quiet second.
+    for (auto elapsed = 0ms; elapsed < 4s; elapsed += 1ms) {
+        if (elapsed < 3s && elapsed % flood.every == 0ms) {
+            changes.push_back(clock.now());
+            flood.trigger(*this);
+        }
+        note();
+        if (answered < source.answers.size() && queries[answered - 1].answered <= clock.now()) {
+            const std::size_t before = lines.size();
+            source.answers[answered++](track("T", std::nullopt));
+            EXPECT_EQ(lines.size(), before + 1) << "every answer is written";
+            note();
+        }
+        clock.advance(1ms);
+        note();
+    }
+
+    for (const Clock::TimePoint change : changes) {
+        // The query on its way then may have been asked before the change; the next one counts.
+        Clock::TimePoint busyUntil = change;
+        const Query* next = nullptr;
+        for (const Query& query : queries) {
+            if (query.asked < change && query.answered > change) {
+                busyUntil = query.answered;
+            }
+            if (query.asked >= change && next == nullptr) {
+                next = &query;
+            }
+        }
+        ASSERT_NE(next, nullptr) << "a change left unasked";
+        EXPECT_LE(next->asked, std::max(change + MediaHelper::maximumWait, busyUntil))
+            << "change at " << (change - changes.front()) / 1ms << " ms";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Floods, MediaHelperFloodTest,
+    testing::Values(
+        FloodCase{"a player change every 40 ms",
+                  [](MediaHelperTest& t) { t.source.onChange(NowPlayingSource::Change::player); },
+                  40ms, 5ms},
+        FloodCase{"a player change every 50 ms answered after 400 ms",
+                  [](MediaHelperTest& t) { t.source.onChange(NowPlayingSource::Change::player); },
+                  50ms, 400ms},
+        FloodCase{"a player leaving every 150 ms",
+                  [](MediaHelperTest& t) { t.source.onChange(NowPlayingSource::Change::vanished); },
+                  150ms, 5ms},
+        FloodCase{"a refresh line every 100 ms",
+                  [](MediaHelperTest& t) { t.helper.handleLine("refresh"); }, 100ms, 5ms}),
+    test::SentenceName());
 
 TEST_F(MediaHelperTest, FollowsTheNowPlayingProcessAndReportsItGone) {
     NowPlayingSnapshot first = track("T", std::nullopt);
@@ -457,6 +542,37 @@ TEST(ArtworkStoreTest, ReadsRegularFilesOnly) {
     EXPECT_EQ(ArtworkStore::readFile(QString::fromStdString(directory.path() / "missing")),
               std::nullopt);
     EXPECT_EQ(store.lookup("ftp://example.invalid/cover.png"), std::nullopt);
+}
+
+TEST(ArtworkStoreTest, ANewerImageEndsTheDownloadOfTheOlderOne) {
+    test::LoopbackHttpServer server;
+    server.route("/a", test::LoopbackHttpServer::held());
+    server.route("/b", test::LoopbackHttpServer::held());
+    server.route("/c", test::LoopbackHttpServer::Response{200, "image c", "image/png"});
+    const auto url = [&](const char* path) { return server.url().toString() + path; };
+    ManualClock clock;
+    ArtworkStore store(clock);
+    int announced = 0;
+    store.onFetched = [&] { ++announced; };
+
+    EXPECT_EQ(store.lookup(url("/a")), std::nullopt);
+    ASSERT_TRUE(test::LoopbackHttpServer::waitFor([&] { return server.requests().size() == 1; }));
+    EXPECT_EQ(store.lookup(url("/b")), std::nullopt);
+    EXPECT_EQ(store.fetching(), url("/b"));
+    ASSERT_TRUE(test::LoopbackHttpServer::waitFor([&] {
+        return server.requests("/b").size() == 1 && server.openConnections() == 1;
+    })) << server.openConnections()
+        << " connections open";
+
+    EXPECT_EQ(store.lookup(url("/c")), std::nullopt);
+    ASSERT_TRUE(test::LoopbackHttpServer::waitFor([&] { return announced == 1; }));
+    EXPECT_EQ(store.lookup(url("/c")), "image c");
+    EXPECT_EQ(store.fetching(), std::nullopt);
+    EXPECT_TRUE(test::LoopbackHttpServer::waitFor([&] { return server.openConnections() == 0; }));
+    // Ended, not failed: asked for again, the older image is downloaded again.
+    EXPECT_EQ(store.lookup(url("/a")), std::nullopt);
+    EXPECT_TRUE(
+        test::LoopbackHttpServer::waitFor([&] { return server.requests("/a").size() == 2; }));
 }
 
 } // namespace
