@@ -1,9 +1,8 @@
 #include "OrletMedia/ArtworkStore.h"
 
+#include "OrletMedia/ArtworkDownload.h"
+
 #include <QFile>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QUrl>
 #include <cerrno>
 #include <fcntl.h>
@@ -14,8 +13,7 @@ namespace orlet {
 
 struct ArtworkStore::Fetch {
     QString url;
-    QNetworkReply* reply = nullptr; // owned by the network manager until deleteLater
-    QByteArray bytes;
+    ArtworkDownload* download = nullptr; // a child of the store, deleted later
     DelayedJob timeout;
 };
 
@@ -114,46 +112,12 @@ std::optional<std::string> ArtworkStore::readFile(const QString& path) {
 void ArtworkStore::fetch(const QString& url) {
     // Only the artwork asked for last matters; an older download would only hold memory.
     cancelFetch();
-    if (!network_) {
-        network_ = std::make_unique<QNetworkAccessManager>();
-    }
-    QNetworkRequest request{QUrl(url)};
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::NoLessSafeRedirectPolicy);
-    QNetworkReply* reply = network_->get(request);
-    reply->setReadBufferSize(readBufferSize);
     fetch_ = std::make_unique<Fetch>();
     fetch_->url = url;
-    fetch_->reply = reply;
-    fetch_->timeout = clock_.schedule(fetchTimeout, [reply] { reply->abort(); });
-    connect(reply, &QNetworkReply::metaDataChanged, this, [reply] {
-        // A size declared beyond the cap is refused before any of it is read.
-        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid() && length.toLongLong() > static_cast<qint64>(maximumBytes)) {
-            reply->abort();
-        }
-    });
-    connect(reply, &QNetworkReply::readyRead, this, &ArtworkStore::received);
-    connect(reply, &QNetworkReply::finished, this, [this] {
-        received();
-        if (!fetch_) {
-            return; // given up at the cap while reading the rest
-        }
-        const bool ok = fetch_->reply->error() == QNetworkReply::NoError &&
-                        !fetch_->bytes.isEmpty() &&
-                        static_cast<std::size_t>(fetch_->bytes.size()) <= maximumBytes;
-        fetched(ok ? std::optional(fetch_->bytes.toStdString()) : std::nullopt);
-    });
-}
-
-void ArtworkStore::received() {
-    Fetch& fetch = *fetch_;
-    // One byte past the cap is enough to know the image is too large.
-    const qint64 room = static_cast<qint64>(maximumBytes) + 1 - fetch.bytes.size();
-    fetch.bytes += fetch.reply->read(room);
-    if (static_cast<std::size_t>(fetch.bytes.size()) > maximumBytes) {
-        fetched(std::nullopt);
-    }
+    fetch_->download = new ArtworkDownload(
+        QUrl(url), maximumBytes,
+        [this](std::optional<std::string> bytes) { fetched(std::move(bytes)); }, this);
+    fetch_->timeout = clock_.schedule(fetchTimeout, [this] { fetched(std::nullopt); });
 }
 
 void ArtworkStore::fetched(std::optional<std::string> bytes) {
@@ -169,11 +133,10 @@ void ArtworkStore::cancelFetch() {
     if (!fetch_) {
         return;
     }
-    // Taken out first: aborting finishes the reply at once.
+    // Taken out first: the download may be the one calling.
     const std::unique_ptr<Fetch> fetch = std::move(fetch_);
-    QObject::disconnect(fetch->reply, nullptr, this, nullptr);
-    fetch->reply->abort();
-    fetch->reply->deleteLater();
+    fetch->download->cancel();
+    fetch->download->deleteLater();
 }
 
 void ArtworkStore::remember(const QString& url, std::optional<std::string> bytes) {

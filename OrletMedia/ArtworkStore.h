@@ -11,9 +11,6 @@
 #include <optional>
 #include <string>
 
-class QNetworkAccessManager;
-class QNetworkReply;
-
 namespace orlet {
 
 // The image bytes behind a player's mpris:artUrl, exactly as they are encoded. Local files and
@@ -27,9 +24,6 @@ public:
     static constexpr std::size_t cacheSize = 8;
     // All cached images together; the newest is kept whatever its size.
     static constexpr std::size_t cacheBytes = 2 * maximumBytes;
-    // What the network may hold for us before we read it: a server that sends without end is
-    // read at our pace and dropped at `maximumBytes`.
-    static constexpr qint64 readBufferSize = 256 * 1024;
     static constexpr std::chrono::seconds fetchTimeout{5};
 
     explicit ArtworkStore(Clock& clock, QObject* parent = nullptr);
@@ -51,13 +45,11 @@ private:
     struct Fetch;
 
     void fetch(const QString& url);
-    void received();
     void fetched(std::optional<std::string> bytes);
     void cancelFetch();
     void remember(const QString& url, std::optional<std::string> bytes);
 
     Clock& clock_;
-    std::unique_ptr<QNetworkAccessManager> network_;
     // Newest first; failures are kept too, so a dead URL is not asked for again and again.
     std::deque<std::pair<QString, std::optional<std::string>>> cache_;
     std::unique_ptr<Fetch> fetch_;

@@ -114,13 +114,17 @@ void EndlessHttpServer::serve() {
                     const auto body = fixed_.find(path);
                     connection->answered = true;
                     connection->endless = body == fixed_.end();
-                    connection->out =
-                        connection->endless
-                            ? "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\n"
-                              "Transfer-Encoding: chunked\r\n\r\n"
-                            : "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: " +
-                                  std::to_string(body->second.size()) +
-                                  "\r\nConnection: close\r\n\r\n" + body->second;
+                    if (connection->endless) {
+                        connection->out = "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\n"
+                                          "Transfer-Encoding: chunked\r\n\r\n";
+                    } else if (body->second.starts_with("HTTP/")) {
+                        connection->out = body->second;
+                    } else {
+                        connection->out =
+                            "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: " +
+                            std::to_string(body->second.size()) + "\r\nConnection: close\r\n\r\n" +
+                            body->second;
+                    }
                 }
             } else if (connection->answered && (events & POLLOUT)) {
                 if (connection->out.empty()) {

@@ -10,8 +10,9 @@
 namespace orlet::test {
 
 // An HTTP/1.1 server on 127.0.0.1 that answers every request with a chunked body that never
-// ends, written as fast as the client takes it, except for the paths given a fixed body. Runs on
-// a thread of its own, so a test can wait on another process meanwhile.
+// ends, written as fast as the client takes it, except for the paths given a fixed body (sent as
+// the whole response when it starts with "HTTP/"). Runs on a thread of its own, so a test can
+// wait on another process meanwhile.
 class EndlessHttpServer {
 public:
     explicit EndlessHttpServer(std::map<std::string, std::string> fixed = {});

@@ -1,7 +1,10 @@
+#include "EndlessHttpServer.h"
 #include "LoopbackHttpServer.h"
+#include "OrletMedia/ArtworkDownload.h"
 #include "OrletMedia/ArtworkStore.h"
 #include "OrletMedia/CommandLineSplitter.h"
 #include "OrletMedia/HelperCommand.h"
+#include "OrletMedia/HttpResponseParser.h"
 #include "OrletMedia/MediaHelper.h"
 #include "OrletMedia/NowPlayingEncoder.h"
 #include "OrletMedia/PlayerChooser.h"
@@ -544,6 +547,106 @@ TEST(ArtworkStoreTest, ReadsRegularFilesOnly) {
     EXPECT_EQ(store.lookup("ftp://example.invalid/cover.png"), std::nullopt);
 }
 
+// ---- artwork over HTTP ----
+
+using ResponseState = HttpResponseParser::State;
+
+struct ResponseCase {
+    const char* sentence;
+    std::string response;
+    bool closes; // the server closes the connection after sending it
+    ResponseState expected;
+    std::string body = {};
+    int status = 200;
+};
+
+class HttpResponseParserTest : public testing::TestWithParam<ResponseCase> {
+protected:
+    static constexpr std::size_t cap = 16;
+};
+
+// Whole or a byte at a time, a response reads the same.
+TEST_P(HttpResponseParserTest, Reads) {
+    const ResponseCase& c = GetParam();
+    HttpResponseParser whole(cap);
+    whole.feed(c.response);
+    HttpResponseParser bytes(cap);
+    for (const char byte : c.response) {
+        bytes.feed(std::string_view(&byte, 1));
+        EXPECT_LE(bytes.body().size(), cap);
+    }
+    for (HttpResponseParser* parser : {&whole, &bytes}) {
+        if (c.closes) {
+            parser->close();
+        }
+        EXPECT_EQ(parser->state(), c.expected) << parser->error();
+        EXPECT_EQ(parser->body(), c.body);
+        if (c.expected != ResponseState::failed) {
+            EXPECT_EQ(parser->status(), c.status);
+        }
+    }
+}
+
+std::string endlessChunks() {
+    std::string response = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+    for (int index = 0; index < 100; ++index) {
+        response += "4\r\nxxxx\r\n";
+    }
+    return response;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Responses, HttpResponseParserTest,
+    testing::Values(
+        ResponseCase{"a body of declared length",
+                     "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello", false,
+                     ResponseState::complete, "hello"},
+        ResponseCase{"bytes after the end are ignored",
+                     "HTTP/1.1 200 OK\r\ncontent-length: 2\r\n\r\nhello", false,
+                     ResponseState::complete, "he"},
+        ResponseCase{"a chunked body with extensions and a trailer",
+                     "HTTP/1.1 200 OK\r\nTransfer-Encoding: Chunked\r\n\r\n3;x=y\r\nhel\r\n"
+                     "2\r\nlo\r\n0\r\nX-Trailer: 1\r\n\r\n",
+                     false, ResponseState::complete, "hello"},
+        ResponseCase{"a body running to the close", "HTTP/1.0 200 OK\n\nhello", true,
+                     ResponseState::complete, "hello"},
+        ResponseCase{"an interim answer is skipped",
+                     "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\nx",
+                     false, ResponseState::complete, "x"},
+        ResponseCase{"a redirect is known by its head",
+                     "HTTP/1.1 302 Found\r\nLocation: /b\r\n\r\n", false, ResponseState::body, "",
+                     302},
+        ResponseCase{"a declared length over the cap fails before the body",
+                     "HTTP/1.1 200 OK\r\nContent-Length: 17\r\n\r\n", false, ResponseState::failed},
+        ResponseCase{"chunks adding up past the cap fail", endlessChunks(), false,
+                     ResponseState::failed},
+        ResponseCase{"a body past the cap without a length fails",
+                     "HTTP/1.1 200 OK\r\n\r\n" + std::string(17, 'x'), false,
+                     ResponseState::failed},
+        ResponseCase{"a chunk size too large to count fails",
+                     "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+                     "fffffffffffffffffffff\r\n",
+                     false, ResponseState::failed},
+        ResponseCase{"a chunk longer than its size fails",
+                     "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nabc\r\n", false,
+                     ResponseState::failed},
+        ResponseCase{"a close before the declared length fails",
+                     "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhel", true,
+                     ResponseState::failed},
+        ResponseCase{"a close inside the head fails", "HTTP/1.1 200 OK\r\nContent-", true,
+                     ResponseState::failed},
+        ResponseCase{"conflicting lengths fail",
+                     "HTTP/1.1 200 OK\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\nab", false,
+                     ResponseState::failed},
+        ResponseCase{"a compressed body fails", "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\n\r\n",
+                     false, ResponseState::failed},
+        ResponseCase{"something else than HTTP fails", "SSH-2.0-OpenSSH\r\n\r\n", false,
+                     ResponseState::failed},
+        ResponseCase{"a head that never ends fails",
+                     "HTTP/1.1 200 OK\r\nX: " + std::string(70 * 1024, 'a'), false,
+                     ResponseState::failed}),
+    test::SentenceName());
+
 TEST(ArtworkStoreTest, ANewerImageEndsTheDownloadOfTheOlderOne) {
     test::LoopbackHttpServer server;
     server.route("/a", test::LoopbackHttpServer::held());
@@ -573,6 +676,38 @@ TEST(ArtworkStoreTest, ANewerImageEndsTheDownloadOfTheOlderOne) {
     EXPECT_EQ(store.lookup(url("/a")), std::nullopt);
     EXPECT_TRUE(
         test::LoopbackHttpServer::waitFor([&] { return server.requests("/a").size() == 2; }));
+}
+
+TEST(ArtworkStoreTest, FollowsRedirectsAFewTimesAndDropsAnEndlessImageAtTheCap) {
+    test::EndlessHttpServer server({
+        {"/moved", "HTTP/1.1 302 Found\r\nLocation: /cover\r\nContent-Length: 0\r\n\r\n"},
+        {"/cover", "cover bytes"},
+        {"/circle", "HTTP/1.1 301 Moved\r\nLocation: /circle\r\n\r\n"},
+        {"/missing", "HTTP/1.1 404 Not Found\r\nContent-Length: 4\r\n\r\nnone"},
+    });
+    ManualClock clock;
+    ArtworkStore store(clock);
+    int announced = 0;
+    store.onFetched = [&] { ++announced; };
+    struct Case {
+        const char* path;
+        std::optional<std::string> bytes;
+    };
+    for (const Case& c : {Case{"/moved", "cover bytes"}, Case{"/circle", std::nullopt},
+                          Case{"/missing", std::nullopt}, Case{"/endless", std::nullopt}}) {
+        const QString url = QString::fromStdString(server.url(c.path));
+        const int before = announced;
+        EXPECT_EQ(store.lookup(url), std::nullopt) << c.path << ": not yet";
+        ASSERT_TRUE(test::LoopbackHttpServer::waitFor([&] { return announced > before; }))
+            << c.path;
+        EXPECT_EQ(store.lookup(url), c.bytes) << c.path;
+        EXPECT_EQ(store.fetching(), std::nullopt) << c.path << ": given up, not asked again";
+    }
+    const std::vector<std::string> requests = server.requests();
+    EXPECT_EQ(std::count(requests.begin(), requests.end(), "/circle"),
+              1 + ArtworkDownload::maximumRedirects);
+    EXPECT_TRUE(test::LoopbackHttpServer::waitFor([&] { return server.openConnections() == 0; }))
+        << "the endless image was dropped";
 }
 
 } // namespace
