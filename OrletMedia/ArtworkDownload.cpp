@@ -65,9 +65,18 @@ void ArtworkDownload::request(const QUrl& url) {
     dropSocket();
     url_ = url;
     parser_ = HttpResponseParser(maximumBytes_);
-    socket_ = new QSslSocket(this);
+    const QByteArray head = requestFor(url);
+    QSslSocket* secure = nullptr;
+    if (url.scheme() == QLatin1String("https")) {
+        secure = new QSslSocket(this);
+        socket_ = secure;
+        connect(secure, &QSslSocket::encrypted, this, [this, head] { socket_->write(head); });
+    } else {
+        socket_ = new QTcpSocket(this);
+        connect(socket_, &QAbstractSocket::connected, this, [this, head] { socket_->write(head); });
+    }
     socket_->setReadBufferSize(socketBufferSize);
-    connect(socket_, &QSslSocket::readyRead, this, &ArtworkDownload::received);
+    connect(socket_, &QAbstractSocket::readyRead, this, &ArtworkDownload::received);
     connect(socket_, &QAbstractSocket::errorOccurred, this,
             [this](QAbstractSocket::SocketError error) {
                 if (error == QAbstractSocket::RemoteHostClosedError) {
@@ -77,12 +86,9 @@ void ArtworkDownload::request(const QUrl& url) {
                 }
             });
     connect(socket_, &QAbstractSocket::disconnected, this, &ArtworkDownload::closed);
-    const QByteArray head = requestFor(url);
-    if (url.scheme() == QLatin1String("https")) {
-        connect(socket_, &QSslSocket::encrypted, this, [this, head] { socket_->write(head); });
-        socket_->connectToHostEncrypted(url.host(), static_cast<quint16>(url.port(443)));
+    if (secure != nullptr) {
+        secure->connectToHostEncrypted(url.host(), static_cast<quint16>(url.port(443)));
     } else {
-        connect(socket_, &QAbstractSocket::connected, this, [this, head] { socket_->write(head); });
         socket_->connectToHost(url.host(), static_cast<quint16>(url.port(80)));
     }
 }
@@ -151,7 +157,7 @@ void ArtworkDownload::dropSocket() {
     if (socket_ == nullptr) {
         return;
     }
-    QSslSocket* socket = std::exchange(socket_, nullptr);
+    QTcpSocket* socket = std::exchange(socket_, nullptr);
     socket->disconnect(this);
     socket->abort();
     socket->deleteLater();

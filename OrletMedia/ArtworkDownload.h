@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-class QSslSocket;
+class QTcpSocket;
 
 namespace orlet {
 
@@ -41,7 +41,7 @@ private:
     std::function<void(std::optional<std::string>)> done_;
     QUrl url_;
     int redirects_ = 0;
-    QSslSocket* socket_ = nullptr; // a child, deleted later: it may be the one signalling
+    QTcpSocket* socket_ = nullptr; // a child, deleted later: it may be the one signalling
     HttpResponseParser parser_;
 };
 
