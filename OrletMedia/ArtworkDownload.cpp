@@ -2,6 +2,7 @@
 
 #include <QSslSocket>
 #include <QTimer>
+#include <utility>
 
 namespace orlet {
 namespace {
