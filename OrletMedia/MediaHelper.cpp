@@ -65,12 +65,27 @@ void MediaHelper::commandDone() {
 
 void MediaHelper::scheduleRefresh(Clock::Duration delay) {
     const Clock::TimePoint now = clock_.now();
-    if (!pendingRefresh_.isPending()) {
+    const bool waiting = pendingRefresh_.isPending();
+    if (!waiting) {
         waitingSince_ = now;
     }
-    const Clock::Duration left =
-        std::max(Clock::Duration::zero(), waitingSince_ + maximumWait - now);
-    pendingRefresh_ = clock_.schedule(std::min(delay, left), [this] { refreshNow(); });
+    refreshDue_ = std::min(now + delay, waitingSince_ + maximumWait);
+    // A later time is taken up when the timer fires: a flood of changes costs no timer each.
+    if (!waiting || refreshDue_ < timerDue_) {
+        arm(now);
+    }
+}
+
+void MediaHelper::arm(Clock::TimePoint now) {
+    timerDue_ = refreshDue_;
+    pendingRefresh_ = clock_.schedule(refreshDue_ - now, [this] {
+        const Clock::TimePoint firedAt = clock_.now();
+        if (firedAt < refreshDue_) {
+            arm(firedAt);
+        } else {
+            refreshNow();
+        }
+    });
 }
 
 void MediaHelper::refreshNow() {

@@ -26,7 +26,7 @@ public:
     static constexpr std::chrono::milliseconds maximumWait{250};
     // How long the end of input waits for commands still on their way to a player; the
     // process ends well within a second of it.
-    static constexpr std::chrono::milliseconds finishGrace{500};
+    static constexpr std::chrono::milliseconds finishGrace{400};
 
     MediaHelper(NowPlayingSource& source, ProcessMonitor& processes, Clock& clock,
                 std::function<void(std::string_view)> write);
@@ -53,6 +53,7 @@ public:
     pid_t watchedPid() const { return watchedPid_; }
 
 private:
+    void arm(Clock::TimePoint now);
     void answered(const std::optional<NowPlayingSnapshot>& snapshot);
     void report(const std::optional<NowPlayingSnapshot>& snapshot);
     void watchProcess(pid_t pid);
@@ -64,7 +65,9 @@ private:
     std::function<void(std::string_view)> write_;
     NowPlayingEncoder encoder_;
     DelayedJob pendingRefresh_;
-    Clock::TimePoint waitingSince_;
+    Clock::TimePoint waitingSince_; // the first change not refreshed yet
+    Clock::TimePoint refreshDue_;
+    Clock::TimePoint timerDue_;
     // One query at a time: a slow player is asked again once it answered, so its answers are
     // never all overtaken and dropped.
     bool querying_ = false;

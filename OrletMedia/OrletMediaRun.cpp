@@ -25,7 +25,7 @@ namespace {
 
 // The end of input ends the process by then, even when the loop is behind or stuck writing to
 // a reader that stopped reading.
-constexpr std::chrono::milliseconds exitDeadline{700};
+constexpr std::chrono::milliseconds exitDeadline{600};
 
 std::timed_mutex output;
 

@@ -84,13 +84,6 @@ void EndlessHttpServer::serve() {
         if (fds[0].revents != 0) {
             break;
         }
-        if (fds[1].revents & POLLIN) {
-            for (int fd; (fd = ::accept4(listener_, nullptr, nullptr,
-                                         SOCK_NONBLOCK | SOCK_CLOEXEC)) >= 0;) {
-                connections.emplace_back().fd = fd;
-                ++open_;
-            }
-        }
         std::size_t index = 2;
         for (auto connection = connections.begin(); connection != connections.end(); ++index) {
             bool closed = false;
@@ -149,6 +142,14 @@ void EndlessHttpServer::serve() {
                 --open_;
             } else {
                 ++connection;
+            }
+        }
+        // New connections last, so the ones polled above line up with their results.
+        if (fds[1].revents & POLLIN) {
+            for (int fd; (fd = ::accept4(listener_, nullptr, nullptr,
+                                         SOCK_NONBLOCK | SOCK_CLOEXEC)) >= 0;) {
+                connections.emplace_back().fd = fd;
+                ++open_;
             }
         }
     }

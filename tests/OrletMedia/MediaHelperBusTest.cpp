@@ -54,6 +54,13 @@ std::size_t memoryOf(pid_t pid, const std::string& key) {
 
 constexpr std::size_t mebibyte = 1024 * 1024;
 
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer's own bookkeeping, and a helper that runs several times slower.
+constexpr std::size_t memoryScale = 2;
+#else
+constexpr std::size_t memoryScale = 1;
+#endif
+
 // A private bus per test, so tests run side by side and never touch the user's session.
 class MediaHelperBusTest : public testing::Test {
 protected:
@@ -356,7 +363,7 @@ TEST_F(MediaHelperBusTest, EndlessArtworkDownloadsAreDroppedAtTheCapAndWhenRepla
     const std::size_t before = memoryOf(helper->pid(), "VmRSS");
     // Room for one image at the cap and the buffers around it, far from what the streams would
     // take without the cap.
-    const std::size_t bound = before + 96 * mebibyte;
+    const std::size_t bound = before + memoryScale * 96 * mebibyte;
 
     const auto artAt = [&](const std::string& path) {
         return R"(,"mpris:artUrl":")" + server.url(path) + "\"";
@@ -428,7 +435,7 @@ TEST_F(MediaHelperBusTest, AHungPlayerFloodingSignalsHoldsLittleAndEndOfInputSti
     player->writeLine(playing("never read"));
     const auto helper = startHelper();
     const std::size_t before = memoryOf(helper->pid(), "VmRSS");
-    const std::size_t bound = before + 32 * mebibyte;
+    const std::size_t bound = before + memoryScale * 32 * mebibyte;
     // Every signal asks for the whole state again, which the player never gives.
     player->writeLine(
         R"({"flood":{"every":0,"set":{"Volume":0.5},"invalidated":["Metadata","PlaybackStatus"]}})");
