@@ -39,7 +39,7 @@ fuzz: deps
 		-DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all" \
 		-DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
 	@cmake --build build-fuzz -j $(JOBS) --target DecodeFuzzer AgentHookFuzzer TextFuzzer ActivityFuzzer \
-		ConnectorFuzzer PendingFuzzer
+		ConnectorFuzzer PendingFuzzer HttpResponseFuzzer
 	@scripts/fuzz.sh $(FUZZ_SECONDS)
 
 bench: deps

@@ -1,9 +1,8 @@
 #include "OrletMedia/ArtworkStore.h"
 
+#include "OrletMedia/ArtworkDownload.h"
+
 #include <QFile>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QUrl>
 #include <cerrno>
 #include <fcntl.h>
@@ -13,19 +12,15 @@
 namespace orlet {
 
 struct ArtworkStore::Fetch {
-    QNetworkReply* reply = nullptr; // owned by the network manager until deleteLater
-    QByteArray bytes;
+    QString url;
+    ArtworkDownload* download = nullptr; // a child of the store, deleted later
     DelayedJob timeout;
 };
 
 ArtworkStore::ArtworkStore(Clock& clock, QObject* parent) : QObject(parent), clock_(clock) {}
 
 ArtworkStore::~ArtworkStore() {
-    for (auto& [url, fetch] : fetches_) {
-        QObject::disconnect(fetch->reply, nullptr, this, nullptr);
-        fetch->reply->abort();
-        fetch->reply->deleteLater();
-    }
+    cancelFetch();
 }
 
 std::optional<std::string> ArtworkStore::lookup(const QString& url) {
@@ -51,8 +46,14 @@ std::optional<std::string> ArtworkStore::lookup(const QString& url) {
             return bytes;
         }
     }
-    fetch(url);
+    if (!fetch_ || fetch_->url != url) {
+        fetch(url);
+    }
     return std::nullopt;
+}
+
+std::optional<QString> ArtworkStore::fetching() const {
+    return fetch_ ? std::optional(fetch_->url) : std::nullopt;
 }
 
 std::optional<std::string> ArtworkStore::decodeDataUrl(const QString& url) {
@@ -109,48 +110,46 @@ std::optional<std::string> ArtworkStore::readFile(const QString& path) {
 }
 
 void ArtworkStore::fetch(const QString& url) {
-    if (fetches_.contains(url)) {
-        return;
-    }
-    if (!network_) {
-        network_ = std::make_unique<QNetworkAccessManager>();
-    }
-    QNetworkRequest request{QUrl(url)};
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::NoLessSafeRedirectPolicy);
-    auto fetch = std::make_unique<Fetch>();
-    QNetworkReply* reply = network_->get(request);
-    fetch->reply = reply;
-    fetch->timeout = clock_.schedule(fetchTimeout, [reply] { reply->abort(); });
-    Fetch* state = fetch.get();
-    connect(reply, &QNetworkReply::readyRead, this, [reply, state] {
-        state->bytes += reply->readAll();
-        if (static_cast<std::size_t>(state->bytes.size()) > maximumBytes) {
-            reply->abort();
-        }
-    });
-    connect(reply, &QNetworkReply::finished, this, [this, url, reply, state] {
-        state->bytes += reply->readAll();
-        const bool ok = reply->error() == QNetworkReply::NoError && !state->bytes.isEmpty() &&
-                        static_cast<std::size_t>(state->bytes.size()) <= maximumBytes;
-        fetched(url, ok ? std::optional(state->bytes.toStdString()) : std::nullopt);
-    });
-    fetches_.emplace(url, std::move(fetch));
+    // Only the artwork asked for last matters; an older download would only hold memory.
+    cancelFetch();
+    fetch_ = std::make_unique<Fetch>();
+    fetch_->url = url;
+    fetch_->download = new ArtworkDownload(
+        QUrl(url), maximumBytes,
+        [this](std::optional<std::string> bytes) { fetched(std::move(bytes)); }, this);
+    fetch_->timeout = clock_.schedule(fetchTimeout, [this] { fetched(std::nullopt); });
 }
 
-void ArtworkStore::fetched(const QString& url, std::optional<std::string> bytes) {
-    const auto found = fetches_.find(url);
-    if (found == fetches_.end()) {
-        return;
-    }
-    found->second->reply->deleteLater();
-    fetches_.erase(found);
-    cache_.emplace_front(url, std::move(bytes));
-    if (cache_.size() > cacheSize) {
-        cache_.pop_back();
-    }
+void ArtworkStore::fetched(std::optional<std::string> bytes) {
+    const QString url = fetch_->url;
+    cancelFetch();
+    remember(url, std::move(bytes));
     if (onFetched) {
         onFetched();
+    }
+}
+
+void ArtworkStore::cancelFetch() {
+    if (!fetch_) {
+        return;
+    }
+    // Taken out first: the download may be the one calling.
+    const std::unique_ptr<Fetch> fetch = std::move(fetch_);
+    fetch->download->cancel();
+    fetch->download->deleteLater();
+}
+
+void ArtworkStore::remember(const QString& url, std::optional<std::string> bytes) {
+    cache_.emplace_front(url, std::move(bytes));
+    const auto total = [this] {
+        std::size_t sum = 0;
+        for (const auto& entry : cache_) {
+            sum += entry.second ? entry.second->size() : 0;
+        }
+        return sum;
+    };
+    while (cache_.size() > cacheSize || (cache_.size() > 1 && total() > cacheBytes)) {
+        cache_.pop_back();
     }
 }
 

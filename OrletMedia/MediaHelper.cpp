@@ -1,5 +1,6 @@
 #include "OrletMedia/MediaHelper.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace orlet {
@@ -63,25 +64,54 @@ void MediaHelper::commandDone() {
 }
 
 void MediaHelper::scheduleRefresh(Clock::Duration delay) {
-    pendingRefresh_ = clock_.schedule(delay, [this] { refreshNow(); });
+    const Clock::TimePoint now = clock_.now();
+    const bool waiting = pendingRefresh_.isPending();
+    if (!waiting) {
+        waitingSince_ = now;
+    }
+    refreshDue_ = std::min(now + delay, waitingSince_ + maximumWait);
+    // A later time is taken up when the timer fires: a flood of changes costs no timer each.
+    if (!waiting || refreshDue_ < timerDue_) {
+        arm(now);
+    }
 }
 
-void MediaHelper::refreshNow() {
-    pendingRefresh_.cancel();
-    const std::uint64_t generation = ++generation_;
-    source_.query([this, generation, alive = std::weak_ptr<bool>(alive_)](
-                      const std::optional<NowPlayingSnapshot>& snapshot) {
-        if (alive.lock()) {
-            answered(generation, snapshot);
+void MediaHelper::arm(Clock::TimePoint now) {
+    timerDue_ = refreshDue_;
+    pendingRefresh_ = clock_.schedule(refreshDue_ - now, [this] {
+        const Clock::TimePoint firedAt = clock_.now();
+        if (firedAt < refreshDue_) {
+            arm(firedAt);
+        } else {
+            refreshNow();
         }
     });
 }
 
-void MediaHelper::answered(std::uint64_t generation,
-                           const std::optional<NowPlayingSnapshot>& snapshot) {
-    if (generation != generation_) {
+void MediaHelper::refreshNow() {
+    pendingRefresh_.cancel();
+    if (querying_) {
+        queryAgain_ = true;
         return;
     }
+    querying_ = true;
+    source_.query([this, alive = std::weak_ptr<bool>(alive_)](
+                      const std::optional<NowPlayingSnapshot>& snapshot) {
+        if (alive.lock()) {
+            answered(snapshot);
+        }
+    });
+}
+
+void MediaHelper::answered(const std::optional<NowPlayingSnapshot>& snapshot) {
+    querying_ = false;
+    report(snapshot);
+    if (std::exchange(queryAgain_, false)) {
+        refreshNow();
+    }
+}
+
+void MediaHelper::report(const std::optional<NowPlayingSnapshot>& snapshot) {
     // The watch follows the player even while it has no title, so its exit is noticed.
     watchProcess(snapshot ? snapshot->pid : 0);
     if (!snapshot || !snapshot->title || snapshot->title->empty()) {

@@ -6,7 +6,6 @@
 #include "Platform/Clock.h"
 
 #include <chrono>
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -22,8 +21,12 @@ public:
     static constexpr std::chrono::milliseconds commandDelay{150};
     static constexpr std::chrono::milliseconds playerVanishedDelay{200};
     static constexpr std::chrono::milliseconds processExitDelay{250};
-    // How long the end of input waits for commands still on their way to a player.
-    static constexpr std::chrono::milliseconds finishGrace{1000};
+    // The longest a change waits for its refresh: a player that never stops changing is still
+    // reported.
+    static constexpr std::chrono::milliseconds maximumWait{250};
+    // How long the end of input waits for commands still on their way to a player; the
+    // process ends well within a second of it.
+    static constexpr std::chrono::milliseconds finishGrace{400};
 
     MediaHelper(NowPlayingSource& source, ProcessMonitor& processes, Clock& clock,
                 std::function<void(std::string_view)> write);
@@ -39,15 +42,20 @@ public:
     // a short grace.
     void finish(std::function<void()> done);
 
-    // Debounce: a newer schedule replaces the pending one.
+    // Debounce: a newer schedule replaces the pending one, but never past `maximumWait` after
+    // the first change still waiting.
     void scheduleRefresh(Clock::Duration delay);
+    // Queries at once, or right after the answer to the query already on its way.
     void refreshNow();
 
     bool isRefreshPending() const { return pendingRefresh_.isPending(); }
+    bool isQuerying() const { return querying_; }
     pid_t watchedPid() const { return watchedPid_; }
 
 private:
-    void answered(std::uint64_t generation, const std::optional<NowPlayingSnapshot>& snapshot);
+    void arm(Clock::TimePoint now);
+    void answered(const std::optional<NowPlayingSnapshot>& snapshot);
+    void report(const std::optional<NowPlayingSnapshot>& snapshot);
     void watchProcess(pid_t pid);
     void commandDone();
 
@@ -57,8 +65,13 @@ private:
     std::function<void(std::string_view)> write_;
     NowPlayingEncoder encoder_;
     DelayedJob pendingRefresh_;
-    // Answers to older queries are dropped: a newer one is on its way.
-    std::uint64_t generation_ = 0;
+    Clock::TimePoint waitingSince_; // the first change not refreshed yet
+    Clock::TimePoint refreshDue_;
+    Clock::TimePoint timerDue_;
+    // One query at a time: a slow player is asked again once it answered, so its answers are
+    // never all overtaken and dropped.
+    bool querying_ = false;
+    bool queryAgain_ = false;
     pid_t watchedPid_ = 0;
     std::unique_ptr<ProcessMonitor::Watch> watch_;
     int commandsInFlight_ = 0;

@@ -225,29 +225,39 @@ void MprisSource::nameOwnerChanged(const QString& name, const QString& oldOwner,
         }
     }
     if (!newOwner.isEmpty()) {
-        add(name, newOwner, [this] { notify(Change::player); });
+        add(name, newOwner, nullptr);
     }
 }
 
 void MprisSource::add(const QString& name, const QString& owner, std::function<void()> loaded) {
-    Player& player = players_[name];
-    player.owner = owner;
-    const int load = ++player.load;
+    players_[name].owner = owner;
+    load(name, std::move(loaded));
+}
+
+void MprisSource::load(const QString& name, std::function<void()> loaded) {
+    const auto [entry, fresh] = loads_.try_emplace(name);
+    Load& load = entry->second;
+    if (loaded) {
+        load.loaded.push_back(std::move(loaded));
+    } else {
+        load.notify = true;
+    }
+    if (!fresh) {
+        load.again = true;
+        return;
+    }
+    const QString owner = players_[name].owner;
+    load.owner = owner;
     auto remaining = std::make_shared<int>(3);
-    auto step = [this, name, load, remaining, loaded] {
-        if (--*remaining != 0) {
-            return;
+    auto step = [this, name, remaining] {
+        if (--*remaining == 0) {
+            loadEnded(name);
         }
-        const auto found = players_.find(name);
-        if (found != players_.end() && found->second.load == load) {
-            updateChooser(name);
-        }
-        loaded();
     };
     // Each answer is kept only while the player is still the one asked about.
-    auto current = [this, name, load]() -> Player* {
+    auto current = [this, name, owner]() -> Player* {
         const auto found = players_.find(name);
-        return found != players_.end() && found->second.load == load ? &found->second : nullptr;
+        return found != players_.end() && found->second.owner == owner ? &found->second : nullptr;
     };
 
     QDBusMessage pid = busCall(QStringLiteral("GetConnectionUnixProcessID"));
@@ -275,16 +285,33 @@ void MprisSource::add(const QString& name, const QString& owner, std::function<v
     }
 }
 
+void MprisSource::loadEnded(const QString& name) {
+    const auto found = loads_.find(name);
+    if (found == loads_.end()) {
+        return;
+    }
+    const Load done = std::move(found->second);
+    loads_.erase(found);
+    const auto player = players_.find(name);
+    const bool present = player != players_.end();
+    if (present && player->second.owner == done.owner) {
+        updateChooser(name);
+    }
+    // The name changed hands, or the player changed again, while its answers were on their way.
+    if (present && (done.again || player->second.owner != done.owner)) {
+        load(name, nullptr);
+    }
+    for (const auto& loaded : done.loaded) {
+        loaded();
+    }
+    if (done.notify) {
+        notify(Change::player);
+    }
+}
+
 void MprisSource::remove(const QString& name) {
     players_.erase(name);
     chooser_.remove(name.toStdString());
-}
-
-void MprisSource::reloadPlayer(const QString& name) {
-    const auto found = players_.find(name);
-    if (found != players_.end()) {
-        add(name, found->second.owner, [this] { notify(Change::player); });
-    }
 }
 
 void MprisSource::propertiesChanged(const QDBusMessage& message) {
@@ -305,7 +332,7 @@ void MprisSource::propertiesChanged(const QDBusMessage& message) {
         updateChooser(name);
         // Invalidated values are not sent along; read them again.
         if (invalidated) {
-            reloadPlayer(name);
+            load(name, nullptr);
         }
     }
     if (!names.isEmpty()) {
@@ -481,7 +508,8 @@ void MprisSource::seek(const QString& name, double seconds, std::function<void()
 
 void MprisSource::call(const QDBusMessage& message,
                        std::function<void(const QDBusMessage&)> reply) {
-    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(message), this);
+    const int timeout = std::chrono::duration_cast<std::chrono::milliseconds>(callTimeout).count();
+    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(message, timeout), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [watcher, reply = std::move(reply)] {
         watcher->deleteLater();
         reply(watcher->reply());

@@ -9,9 +9,10 @@
 #include <QObject>
 #include <QString>
 #include <QVariantMap>
+#include <chrono>
 #include <functional>
 #include <map>
-#include <set>
+#include <vector>
 
 class QDBusMessage;
 
@@ -25,6 +26,9 @@ class ProcessInfo;
 class MprisSource : public QObject, public NowPlayingSource {
     Q_OBJECT
 public:
+    // A player that never answers holds nothing for longer than this.
+    static constexpr std::chrono::seconds callTimeout{3};
+
     MprisSource(QDBusConnection bus, Clock& clock, const ProcessInfo& processes,
                 QObject* parent = nullptr);
     ~MprisSource() override;
@@ -44,13 +48,22 @@ private:
         pid_t pid = 0;
         QVariantMap root;
         QVariantMap player;
-        // Bumped on every (re)load, so answers to an older load are dropped.
-        int load = 0;
     };
 
+    // One load at a time per name, whatever a player signals meanwhile: asking again waits for
+    // the answers on their way.
+    struct Load {
+        QString owner; // answers are kept only while the name still has this owner
+        bool again = false;
+        bool notify = false;
+        std::vector<std::function<void()>> loaded;
+    };
+
+    // `loaded` runs once the player's properties are in; without it a change is announced.
     void add(const QString& name, const QString& owner, std::function<void()> loaded);
+    void load(const QString& name, std::function<void()> loaded);
+    void loadEnded(const QString& name);
     void remove(const QString& name);
-    void reloadPlayer(const QString& name);
     void updateChooser(const QString& name);
     void ask(int depth, std::function<void(std::optional<NowPlayingSnapshot>)> answer);
     NowPlayingSnapshot snapshotOf(const Player& player, std::optional<qint64> position);
@@ -64,6 +77,7 @@ private:
     const ProcessInfo& processes_;
     ArtworkStore artworks_;
     std::map<QString, Player> players_;
+    std::map<QString, Load> loads_;
     PlayerChooser chooser_;
     bool started_ = false;
 };

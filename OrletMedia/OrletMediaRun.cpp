@@ -11,8 +11,11 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -20,15 +23,29 @@
 
 namespace {
 
+// The end of input ends the process by then, even when the loop is behind or stuck writing to
+// a reader that stopped reading.
+constexpr std::chrono::milliseconds exitDeadline{600};
+
+std::timed_mutex output;
+
 // Every line leaves in one piece and at once: the reader acts on it as it arrives.
 void writeLine(std::string_view line) {
+    const std::lock_guard lock(output);
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fflush(stdout);
 }
 
+// Whether the event loop has ended, for the reader's deadline.
+struct LoopEnd {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool ended = false;
+};
+
 // Reads the input in pieces of at most 511 bytes and hands each line to the event loop; the
 // end of input ends the helper.
-void readCommands(QCoreApplication& application, orlet::MediaHelper& helper) {
+void readCommands(QCoreApplication& application, orlet::MediaHelper& helper, LoopEnd& loopEnd) {
     orlet::CommandLineSplitter splitter;
     const auto post = [&application, &helper](std::string line) {
         QMetaObject::invokeMethod(
@@ -54,6 +71,12 @@ void readCommands(QCoreApplication& application, orlet::MediaHelper& helper) {
     QMetaObject::invokeMethod(
         &application, [&helper] { helper.finish([] { QCoreApplication::exit(0); }); },
         Qt::QueuedConnection);
+    std::unique_lock lock(loopEnd.mutex);
+    if (!loopEnd.changed.wait_for(lock, exitDeadline, [&loopEnd] { return loopEnd.ended; })) {
+        // A line being written is let finish, briefly; a line cut short would be misread.
+        (void)output.try_lock_for(std::chrono::milliseconds(50));
+        std::_Exit(0);
+    }
 }
 
 int run() {
@@ -72,9 +95,16 @@ int run() {
     orlet::MprisSource source(bus, clock, orlet::ProcessInfo::shared());
     orlet::MediaHelper helper(source, processes, clock, writeLine);
     helper.start();
-    std::thread reader(readCommands, std::ref(application), std::ref(helper));
+    LoopEnd loopEnd;
+    std::thread reader(readCommands, std::ref(application), std::ref(helper), std::ref(loopEnd));
     const int status = QCoreApplication::exec();
-    // The loop ends only after the reader posted the end of input, so it is done.
+    // The loop ends only after the reader posted the end of input, so it is done but for its
+    // deadline.
+    {
+        const std::lock_guard lock(loopEnd.mutex);
+        loopEnd.ended = true;
+    }
+    loopEnd.changed.notify_one();
     reader.join();
     return status;
 }

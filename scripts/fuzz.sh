@@ -5,7 +5,7 @@ set -euo pipefail
 seconds=${1:-60}
 mkdir -p build-fuzz/crashes
 for pair in DecodeFuzzer:decode AgentHookFuzzer:agent-hook TextFuzzer:text ActivityFuzzer:activity \
-    ConnectorFuzzer:connector PendingFuzzer:pending; do
+    ConnectorFuzzer:connector PendingFuzzer:pending HttpResponseFuzzer:http-response; do
     target=${pair%%:*}
     seeds=${pair#*:}
     corpus=$(mktemp -d)

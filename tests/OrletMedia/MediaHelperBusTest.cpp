@@ -1,10 +1,12 @@
 // The real host and library on a private session bus, against the scriptable test player.
 
 #include "ChildProcess.h"
+#include "EndlessHttpServer.h"
 #include "OrletMedia/NowPlayingEncoder.h"
 #include "PipedProcess.h"
 #include "Platform/ProcessInfo.h"
 #include "TemporaryDirectory.h"
+#include "TestNames.h"
 #include "ToneFile.h"
 
 #include <QByteArray>
@@ -18,6 +20,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <thread>
 #include <unistd.h>
 
 namespace orlet {
@@ -37,6 +40,27 @@ std::vector<json> parsedLines(const PipedProcess& process) {
     return result;
 }
 
+// A line of /proc/<pid>/status in bytes ("VmRSS" now, "VmHWM" at its peak); 0 once it is gone.
+std::size_t memoryOf(pid_t pid, const std::string& key) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.starts_with(key + ":")) {
+            return std::stoull(line.substr(key.size() + 1)) * 1024;
+        }
+    }
+    return 0;
+}
+
+constexpr std::size_t mebibyte = 1024 * 1024;
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer's own bookkeeping, and a helper that runs several times slower.
+constexpr std::size_t memoryScale = 2;
+#else
+constexpr std::size_t memoryScale = 1;
+#endif
+
 // A private bus per test, so tests run side by side and never touch the user's session.
 class MediaHelperBusTest : public testing::Test {
 protected:
@@ -49,16 +73,23 @@ protected:
                                               {"XDG_RUNTIME_DIR", runtime_.path().string()},
                                               {"DISPLAY", ""},
                                               {"WAYLAND_DISPLAY", ""}});
+#if defined(__SANITIZE_ADDRESS__)
+        // Freed memory is held back for a while under the sanitizer; little, so growth shows.
+        std::string& options = environment_["ASAN_OPTIONS"];
+        options += (options.empty() ? "" : ":") + std::string("quarantine_size_mb=4");
+#endif
     }
 
     std::unique_ptr<PipedProcess> startPlayer(const std::string& name,
-                                              const std::string& desktopEntry = "") {
+                                              const std::string& desktopEntry = "",
+                                              const std::vector<std::string>& options = {}) {
         std::vector<std::string> argv = {"/usr/bin/python3",
                                          ORLET_SOURCE_DIR "/tests/support/mpris_test_player.py",
                                          "--name", name};
         if (!desktopEntry.empty()) {
             argv.insert(argv.end(), {"--desktop-entry", desktopEntry});
         }
+        argv.insert(argv.end(), options.begin(), options.end());
         auto player = std::make_unique<PipedProcess>(argv, environment_);
         EXPECT_TRUE(player->waitForLines(1)) << player->err();
         EXPECT_EQ(player->lines().at(0), "{\"ready\":true}");
@@ -320,6 +351,128 @@ TEST_F(MediaHelperBusTest, TheHostSaysWhyItCannotLoadTheLibrary) {
     EXPECT_TRUE(
         test::eventually([&] { return host.err().find("cannot load") != std::string::npos; }));
     EXPECT_TRUE(host.lines().empty());
+}
+
+// ---- hostile players and servers ----
+
+TEST_F(MediaHelperBusTest, EndlessArtworkDownloadsAreDroppedAtTheCapAndWhenReplaced) {
+    const std::string cover = std::string("\x89PNG\r\n\x1a\n cover", 14);
+    test::EndlessHttpServer server({{"/cover.png", cover}});
+    const auto player = startPlayer("stream");
+    const auto helper = startHelper();
+    const std::size_t before = memoryOf(helper->pid(), "VmRSS");
+    // Room for one image at the cap and the buffers around it, far from what the streams would
+    // take without the cap.
+    const std::size_t bound = before + memoryScale * 96 * mebibyte;
+
+    const auto artAt = [&](const std::string& path) {
+        return R"(,"mpris:artUrl":")" + server.url(path) + "\"";
+    };
+    // A new endless image every 70 ms for 3 s; stopped early should memory run away.
+    for (int index = 0; index < 43 && memoryOf(helper->pid(), "VmRSS") < bound; ++index) {
+        player->writeLine(playing("song", artAt("/endless/" + std::to_string(index))));
+        std::this_thread::sleep_for(70ms);
+    }
+    player->writeLine(playing("song", artAt("/cover.png")));
+    const auto withCover =
+        waitForMessage(*helper, 1, [](const json& m) { return m.contains("artwork"); });
+    const std::size_t peak = memoryOf(helper->pid(), "VmHWM");
+    RecordProperty("PeakRssMiB", std::to_string(peak / mebibyte));
+
+    ASSERT_TRUE(withCover) << helper->err();
+    EXPECT_EQ(
+        QByteArray::fromBase64(QByteArray::fromStdString((*withCover)["artwork"])).toStdString(),
+        cover);
+    for (const json& message : parsedLines(*helper)) {
+        EXPECT_TRUE(!message.contains("artwork") || message == *withCover) << "only the cover";
+    }
+    EXPECT_LT(peak, bound) << "peak " << peak / mebibyte << " MiB, at start " << before / mebibyte
+                           << " MiB";
+    EXPECT_GE(server.requests().size(), 10u) << "the streams were asked for";
+    EXPECT_TRUE(test::eventually([&] { return server.openConnections() == 0; }, 5s))
+        << server.openConnections() << " downloads still open";
+}
+
+struct FloodCase {
+    const char* sentence;
+    std::string flood;
+};
+
+class MediaHelperFloodTest : public MediaHelperBusTest,
+                             public testing::WithParamInterface<FloodCase> {};
+
+TEST_P(MediaHelperFloodTest, ATrackChangeIsWrittenWithin300Milliseconds) {
+    const auto player = startPlayer("flood");
+    const auto helper = startHelper();
+    player->writeLine(playing("before"));
+    ASSERT_TRUE(waitForMessage(*helper, 1, titled("before", true)));
+    player->writeLine(GetParam().flood);
+    // The flood is under way before the first change.
+    std::this_thread::sleep_for(300ms);
+
+    for (int index = 0; index < 5; ++index) {
+        const std::string title = "during " + std::to_string(index);
+        const std::size_t from = helper->lines().size();
+        const auto changed = std::chrono::steady_clock::now();
+        player->writeLine(playing(title));
+        ASSERT_TRUE(waitForMessage(*helper, from, titled(title, true))) << title;
+        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - changed);
+        RecordProperty("Change" + std::to_string(index) + "Ms", std::to_string(took.count()));
+        EXPECT_LT(took, 300ms) << title;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Floods, MediaHelperFloodTest,
+    testing::Values(FloodCase{"Seeked every 40 ms", R"({"flood":{"every":0.04,"seeked":1000}})"},
+                    FloodCase{"PropertiesChanged every 45 ms",
+                              R"({"flood":{"every":0.045,"set":{"Volume":0.5}}})"}),
+    test::SentenceName());
+
+TEST_F(MediaHelperBusTest, AHungPlayerFloodingSignalsHoldsLittleAndEndOfInputStillEndsTheHelper) {
+    const auto player = startPlayer("hung", "", {"--never-answer", "GetAll"});
+    player->writeLine(playing("never read"));
+    const auto helper = startHelper();
+    const std::size_t before = memoryOf(helper->pid(), "VmRSS");
+    const std::size_t bound = before + memoryScale * 32 * mebibyte;
+    // Every signal asks for the whole state again, which the player never gives.
+    player->writeLine(
+        R"({"flood":{"every":0,"set":{"Volume":0.5},"invalidated":["Metadata","PlaybackStatus"]}})");
+    const auto flooding = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - flooding < 4s &&
+           memoryOf(helper->pid(), "VmRSS") < bound) {
+        std::this_thread::sleep_for(50ms);
+    }
+    const std::size_t peak = memoryOf(helper->pid(), "VmHWM");
+    RecordProperty("PeakRssMiB", std::to_string(peak / mebibyte));
+    EXPECT_LT(peak, bound) << "peak " << peak / mebibyte << " MiB, at start " << before / mebibyte
+                           << " MiB";
+
+    const auto closed = std::chrono::steady_clock::now();
+    helper->closeInput();
+    EXPECT_EQ(helper->waitForExit(5s), 0);
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - closed);
+    RecordProperty("ExitMs", std::to_string(took.count()));
+    EXPECT_LT(took, 1s);
+}
+
+TEST_F(MediaHelperBusTest, EndOfInputEndsTheHelperWhileNobodyReadsItsOutput) {
+    const auto player = startPlayer("unread");
+    const auto helper = startHelper();
+    helper->stopReadingOutput();
+    // A line larger than the pipe holds: the helper waits in the middle of writing it.
+    player->writeLine(playing(std::string(256 * 1024, 'x')));
+    std::this_thread::sleep_for(500ms);
+
+    const auto closed = std::chrono::steady_clock::now();
+    helper->closeInput();
+    EXPECT_EQ(helper->waitForExit(5s), 0);
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - closed);
+    RecordProperty("ExitMs", std::to_string(took.count()));
+    EXPECT_LT(took, 1s);
 }
 
 // ---- against mpv with its MPRIS plugin, cross-checked with playerctl ----

@@ -1,6 +1,10 @@
+#include "EndlessHttpServer.h"
+#include "LoopbackHttpServer.h"
+#include "OrletMedia/ArtworkDownload.h"
 #include "OrletMedia/ArtworkStore.h"
 #include "OrletMedia/CommandLineSplitter.h"
 #include "OrletMedia/HelperCommand.h"
+#include "OrletMedia/HttpResponseParser.h"
 #include "OrletMedia/MediaHelper.h"
 #include "OrletMedia/NowPlayingEncoder.h"
 #include "OrletMedia/PlayerChooser.h"
@@ -308,6 +312,7 @@ TEST_F(MediaHelperTest, ReadyFirstThenTheStateAtOnce) {
 }
 
 TEST_F(MediaHelperTest, ABurstGivesOneRefreshOnceQuietForTheLastDelay) {
+    source.answers[0](std::nullopt);
     source.onChange(NowPlayingSource::Change::player);
     clock.advance(30ms);
     source.onChange(NowPlayingSource::Change::player);
@@ -367,15 +372,98 @@ TEST_F(MediaHelperTest, IgnoredLinesScheduleNothingAndSendNothing) {
     EXPECT_EQ(source.sent, (std::vector<HelperCommand>{{Kind::seek, 42.5}}));
 }
 
-TEST_F(MediaHelperTest, AnAnswerToAnOlderQueryIsDropped) {
+TEST_F(MediaHelperTest, ARefreshWhileAQueryIsOnItsWayAsksAgainOnceItIsAnswered) {
     helper.refreshNow();
-    ASSERT_EQ(source.answers.size(), 2u);
+    ASSERT_EQ(source.answers.size(), 1u) << "one query at a time";
     source.answers[0](track("old", std::nullopt));
-    EXPECT_EQ(lines.size(), 1u);
-    source.answers[1](track("new", std::nullopt));
     ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(messages().back()["title"], "old");
+    ASSERT_EQ(source.answers.size(), 2u) << "asked again at once";
+    source.answers[1](track("new", std::nullopt));
+    ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(messages().back()["title"], "new");
+    EXPECT_FALSE(helper.isQuerying());
 }
+
+// A player (or a caller) that never pauses must not hold the state back: whatever keeps
+// arriving, a query goes out at the latest `maximumWait` after a change, and its answer is
+// written even when it takes longer than that.
+struct FloodCase {
+    const char* sentence;
+    std::function<void(MediaHelperTest&)> trigger;
+    std::chrono::milliseconds every;
+    std::chrono::milliseconds answerAfter;
+};
+
+class MediaHelperFloodTest : public MediaHelperTest,
+                             public testing::WithParamInterface<FloodCase> {};
+
+TEST_P(MediaHelperFloodTest, EveryChangeIsAskedAboutWithinTheMaximumWait) {
+    const FloodCase& flood = GetParam();
+    source.answers[0](std::nullopt);
+    struct Query {
+        Clock::TimePoint asked;
+        Clock::TimePoint answered;
+    };
+    std::vector<Query> queries;
+    std::vector<Clock::TimePoint> changes;
+    std::size_t answered = 1;
+    const auto note = [&] {
+        while (queries.size() < source.answers.size() - 1) {
+            queries.push_back({clock.now(), clock.now() + flood.answerAfter});
+        }
+        EXPECT_LE(source.answers.size() - answered, 1u) << "one query at a time";
+    };
+    // Three seconds of changes, then a quiet second.
+    for (auto elapsed = 0ms; elapsed < 4s; elapsed += 1ms) {
+        if (elapsed < 3s && elapsed % flood.every == 0ms) {
+            changes.push_back(clock.now());
+            flood.trigger(*this);
+        }
+        note();
+        if (answered < source.answers.size() && queries[answered - 1].answered <= clock.now()) {
+            const std::size_t before = lines.size();
+            source.answers[answered++](track("T", std::nullopt));
+            EXPECT_EQ(lines.size(), before + 1) << "every answer is written";
+            note();
+        }
+        clock.advance(1ms);
+        note();
+    }
+
+    for (const Clock::TimePoint change : changes) {
+        // The query on its way then may have been asked before the change; the next one counts.
+        Clock::TimePoint busyUntil = change;
+        const Query* next = nullptr;
+        for (const Query& query : queries) {
+            if (query.asked < change && query.answered > change) {
+                busyUntil = query.answered;
+            }
+            if (query.asked >= change && next == nullptr) {
+                next = &query;
+            }
+        }
+        ASSERT_NE(next, nullptr) << "a change left unasked";
+        EXPECT_LE(next->asked, std::max(change + MediaHelper::maximumWait, busyUntil))
+            << "change at " << (change - changes.front()) / 1ms << " ms";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Floods, MediaHelperFloodTest,
+    testing::Values(
+        FloodCase{"a player change every 40 ms",
+                  [](MediaHelperTest& t) { t.source.onChange(NowPlayingSource::Change::player); },
+                  40ms, 5ms},
+        FloodCase{"a player change every 50 ms answered after 400 ms",
+                  [](MediaHelperTest& t) { t.source.onChange(NowPlayingSource::Change::player); },
+                  50ms, 400ms},
+        FloodCase{"a player leaving every 150 ms",
+                  [](MediaHelperTest& t) { t.source.onChange(NowPlayingSource::Change::vanished); },
+                  150ms, 5ms},
+        FloodCase{"a refresh line every 100 ms",
+                  [](MediaHelperTest& t) { t.helper.handleLine("refresh"); }, 100ms, 5ms}),
+    test::SentenceName());
 
 TEST_F(MediaHelperTest, FollowsTheNowPlayingProcessAndReportsItGone) {
     NowPlayingSnapshot first = track("T", std::nullopt);
@@ -457,6 +545,169 @@ TEST(ArtworkStoreTest, ReadsRegularFilesOnly) {
     EXPECT_EQ(ArtworkStore::readFile(QString::fromStdString(directory.path() / "missing")),
               std::nullopt);
     EXPECT_EQ(store.lookup("ftp://example.invalid/cover.png"), std::nullopt);
+}
+
+// ---- artwork over HTTP ----
+
+using ResponseState = HttpResponseParser::State;
+
+struct ResponseCase {
+    const char* sentence;
+    std::string response;
+    bool closes; // the server closes the connection after sending it
+    ResponseState expected;
+    std::string body = {};
+    int status = 200;
+};
+
+class HttpResponseParserTest : public testing::TestWithParam<ResponseCase> {
+protected:
+    static constexpr std::size_t cap = 16;
+};
+
+// Whole or a byte at a time, a response reads the same.
+TEST_P(HttpResponseParserTest, Reads) {
+    const ResponseCase& c = GetParam();
+    HttpResponseParser whole(cap);
+    whole.feed(c.response);
+    HttpResponseParser bytes(cap);
+    for (const char byte : c.response) {
+        bytes.feed(std::string_view(&byte, 1));
+        EXPECT_LE(bytes.body().size(), cap);
+    }
+    for (HttpResponseParser* parser : {&whole, &bytes}) {
+        if (c.closes) {
+            parser->close();
+        }
+        EXPECT_EQ(parser->state(), c.expected) << parser->error();
+        EXPECT_EQ(parser->body(), c.body);
+        if (c.expected != ResponseState::failed) {
+            EXPECT_EQ(parser->status(), c.status);
+        }
+    }
+}
+
+std::string endlessChunks() {
+    std::string response = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+    for (int index = 0; index < 100; ++index) {
+        response += "4\r\nxxxx\r\n";
+    }
+    return response;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Responses, HttpResponseParserTest,
+    testing::Values(
+        ResponseCase{"a body of declared length",
+                     "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello", false,
+                     ResponseState::complete, "hello"},
+        ResponseCase{"bytes after the end are ignored",
+                     "HTTP/1.1 200 OK\r\ncontent-length: 2\r\n\r\nhello", false,
+                     ResponseState::complete, "he"},
+        ResponseCase{"a chunked body with extensions and a trailer",
+                     "HTTP/1.1 200 OK\r\nTransfer-Encoding: Chunked\r\n\r\n3;x=y\r\nhel\r\n"
+                     "2\r\nlo\r\n0\r\nX-Trailer: 1\r\n\r\n",
+                     false, ResponseState::complete, "hello"},
+        ResponseCase{"a body running to the close", "HTTP/1.0 200 OK\n\nhello", true,
+                     ResponseState::complete, "hello"},
+        ResponseCase{"an interim answer is skipped",
+                     "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\nx",
+                     false, ResponseState::complete, "x"},
+        ResponseCase{"a redirect is known by its head",
+                     "HTTP/1.1 302 Found\r\nLocation: /b\r\n\r\n", false, ResponseState::body, "",
+                     302},
+        ResponseCase{"a declared length over the cap fails before the body",
+                     "HTTP/1.1 200 OK\r\nContent-Length: 17\r\n\r\n", false, ResponseState::failed},
+        ResponseCase{"chunks adding up past the cap fail", endlessChunks(), false,
+                     ResponseState::failed},
+        ResponseCase{"a body past the cap without a length fails",
+                     "HTTP/1.1 200 OK\r\n\r\n" + std::string(17, 'x'), false,
+                     ResponseState::failed},
+        ResponseCase{"a chunk size too large to count fails",
+                     "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+                     "fffffffffffffffffffff\r\n",
+                     false, ResponseState::failed},
+        ResponseCase{"a chunk longer than its size fails",
+                     "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nabc\r\n", false,
+                     ResponseState::failed},
+        ResponseCase{"a close before the declared length fails",
+                     "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhel", true,
+                     ResponseState::failed},
+        ResponseCase{"a close inside the head fails", "HTTP/1.1 200 OK\r\nContent-", true,
+                     ResponseState::failed},
+        ResponseCase{"conflicting lengths fail",
+                     "HTTP/1.1 200 OK\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\nab", false,
+                     ResponseState::failed},
+        ResponseCase{"a compressed body fails", "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\n\r\n",
+                     false, ResponseState::failed},
+        ResponseCase{"something else than HTTP fails", "SSH-2.0-OpenSSH\r\n\r\n", false,
+                     ResponseState::failed},
+        ResponseCase{"a head that never ends fails",
+                     "HTTP/1.1 200 OK\r\nX: " + std::string(70 * 1024, 'a'), false,
+                     ResponseState::failed}),
+    test::SentenceName());
+
+TEST(ArtworkStoreTest, ANewerImageEndsTheDownloadOfTheOlderOne) {
+    test::LoopbackHttpServer server;
+    server.route("/a", test::LoopbackHttpServer::held());
+    server.route("/b", test::LoopbackHttpServer::held());
+    server.route("/c", test::LoopbackHttpServer::Response{200, "image c", "image/png"});
+    const auto url = [&](const char* path) { return server.url().toString() + path; };
+    ManualClock clock;
+    ArtworkStore store(clock);
+    int announced = 0;
+    store.onFetched = [&] { ++announced; };
+
+    EXPECT_EQ(store.lookup(url("/a")), std::nullopt);
+    ASSERT_TRUE(test::LoopbackHttpServer::waitFor([&] { return server.requests().size() == 1; }));
+    EXPECT_EQ(store.lookup(url("/b")), std::nullopt);
+    EXPECT_EQ(store.fetching(), url("/b"));
+    ASSERT_TRUE(test::LoopbackHttpServer::waitFor([&] {
+        return server.requests("/b").size() == 1 && server.openConnections() == 1;
+    })) << server.openConnections()
+        << " connections open";
+
+    EXPECT_EQ(store.lookup(url("/c")), std::nullopt);
+    ASSERT_TRUE(test::LoopbackHttpServer::waitFor([&] { return announced == 1; }));
+    EXPECT_EQ(store.lookup(url("/c")), "image c");
+    EXPECT_EQ(store.fetching(), std::nullopt);
+    EXPECT_TRUE(test::LoopbackHttpServer::waitFor([&] { return server.openConnections() == 0; }));
+    // Ended, not failed: asked for again, the older image is downloaded again.
+    EXPECT_EQ(store.lookup(url("/a")), std::nullopt);
+    EXPECT_TRUE(
+        test::LoopbackHttpServer::waitFor([&] { return server.requests("/a").size() == 2; }));
+}
+
+TEST(ArtworkStoreTest, FollowsRedirectsAFewTimesAndDropsAnEndlessImageAtTheCap) {
+    test::EndlessHttpServer server({
+        {"/moved", "HTTP/1.1 302 Found\r\nLocation: /cover\r\nContent-Length: 0\r\n\r\n"},
+        {"/cover", "cover bytes"},
+        {"/circle", "HTTP/1.1 301 Moved\r\nLocation: /circle\r\n\r\n"},
+        {"/missing", "HTTP/1.1 404 Not Found\r\nContent-Length: 4\r\n\r\nnone"},
+    });
+    ManualClock clock;
+    ArtworkStore store(clock);
+    int announced = 0;
+    store.onFetched = [&] { ++announced; };
+    struct Case {
+        const char* path;
+        std::optional<std::string> bytes;
+    };
+    for (const Case& c : {Case{"/moved", "cover bytes"}, Case{"/circle", std::nullopt},
+                          Case{"/missing", std::nullopt}, Case{"/endless", std::nullopt}}) {
+        const QString url = QString::fromStdString(server.url(c.path));
+        const int before = announced;
+        EXPECT_EQ(store.lookup(url), std::nullopt) << c.path << ": not yet";
+        ASSERT_TRUE(test::LoopbackHttpServer::waitFor([&] { return announced > before; }))
+            << c.path;
+        EXPECT_EQ(store.lookup(url), c.bytes) << c.path;
+        EXPECT_EQ(store.fetching(), std::nullopt) << c.path << ": given up, not asked again";
+    }
+    const std::vector<std::string> requests = server.requests();
+    EXPECT_EQ(std::count(requests.begin(), requests.end(), "/circle"),
+              1 + ArtworkDownload::maximumRedirects);
+    EXPECT_TRUE(test::LoopbackHttpServer::waitFor([&] { return server.openConnections() == 0; }))
+        << "the endless image was dropped";
 }
 
 } // namespace

@@ -181,7 +181,9 @@ void PipedProcess::collect(int outFD, int errFD) {
     int open = 2;
     char buffer[65536];
     while (open > 0) {
-        if (::poll(fds, 2, -1) < 0) {
+        // Woken now and then, so a stop of reading takes effect.
+        fds[0].events = outputStopped_ ? 0 : POLLIN;
+        if (::poll(fds, 2, 20) < 0) {
             if (errno == EINTR) {
                 continue;
             }

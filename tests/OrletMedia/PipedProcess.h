@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -37,6 +38,9 @@ public:
     void writeLine(const std::string& text);
     void closeInput();
     void kill(int signal) const;
+    // Stops reading standard output, as a reader that hangs would: the program's writes block
+    // once the pipe is full.
+    void stopReadingOutput() { outputStopped_ = true; }
 
     std::vector<std::string> lines() const;
     std::string err() const;
@@ -54,6 +58,7 @@ private:
     pid_t pid_ = -1;
     int input_ = -1;
     std::optional<int> status_;
+    std::atomic<bool> outputStopped_{false};
     std::thread reader_;
     mutable std::mutex mutex_;
     std::string pending_;

@@ -4,6 +4,7 @@
 Run with Debian's /usr/bin/python3 (python3-dbus, python3-gi):
 
     mpris_test_player.py --name <suffix> [--desktop-entry <id>] [--identity <text>]
+                         [--never-answer <method>]...
 
 Owns org.mpris.MediaPlayer2.<suffix> on the bus named by DBUS_SESSION_BUS_ADDRESS and prints
 {"ready":true} once the name is owned. Standard input takes one JSON object per line:
@@ -13,7 +14,14 @@ Owns org.mpris.MediaPlayer2.<suffix> on the bus named by DBUS_SESSION_BUS_ADDRES
         interface: root properties such as DesktopEntry go out on org.mpris.MediaPlayer2)
     {"position":12500000}   sets Position silently (MPRIS never signals it)
     {"seeked":12500000}     sets Position and emits Seeked
+    {"flood":{"every":0.04,"seeked":1000}}
+        emits Seeked every `every` seconds (0: as fast as the loop turns) until told otherwise;
+        with "set" (and "invalidated", a list of names) instead of "seeked" it emits that
+        PropertiesChanged on org.mpris.MediaPlayer2.Player, without changing any value
+    {"flood":null}          stops the flood
     {"quit":true}           leaves
+
+--never-answer GetAll (or Get) leaves those calls without a reply, as a hung player does.
 
 Every method call received is printed as one JSON line, for example {"call":"Play"},
 {"call":"SetPosition","args":["/t/1",12500000]} or {"call":"Seek","args":[-3000000]};
@@ -126,8 +134,11 @@ def say(message):
 
 
 class Player(dbus.service.Object):
-    def __init__(self, bus, suffix, desktop_entry, identity):
+    def __init__(self, bus, suffix, desktop_entry, identity, never_answer):
         super().__init__(bus, PATH)
+        self.never_answer = set(never_answer)
+        # Calls left without a reply on purpose, kept so nothing answers them by accident.
+        self.unanswered = []
         self.values = {
             ROOT: {
                 "CanQuit": dbus.Boolean(True), "CanRaise": dbus.Boolean(False),
@@ -172,17 +183,25 @@ class Player(dbus.service.Object):
 
     # org.freedesktop.DBus.Properties
 
-    @dbus.service.method(PROPERTIES, in_signature="ss", out_signature="v")
-    def Get(self, interface, name):
+    @dbus.service.method(PROPERTIES, in_signature="ss", out_signature="v",
+                         async_callbacks=("reply", "error"))
+    def Get(self, interface, name, reply, error):
+        if "Get" in self.never_answer:
+            self.unanswered.append(reply)
+            return
         try:
-            return self.values[interface][name]
+            reply(self.values[interface][name])
         except KeyError:
-            raise dbus.exceptions.DBusException(
-                "No such property " + name, name="org.freedesktop.DBus.Error.InvalidArgs")
+            error(dbus.exceptions.DBusException(
+                "No such property " + name, name="org.freedesktop.DBus.Error.InvalidArgs"))
 
-    @dbus.service.method(PROPERTIES, in_signature="s", out_signature="a{sv}")
-    def GetAll(self, interface):
-        return dbus.Dictionary(self.values.get(interface, {}), signature="sv")
+    @dbus.service.method(PROPERTIES, in_signature="s", out_signature="a{sv}",
+                         async_callbacks=("reply", "error"))
+    def GetAll(self, interface, reply, error):
+        if "GetAll" in self.never_answer:
+            self.unanswered.append(reply)
+            return
+        reply(dbus.Dictionary(self.values.get(interface, {}), signature="sv"))
 
     @dbus.service.method(PROPERTIES, in_signature="ssv")
     def Set(self, interface, name, value):
@@ -253,14 +272,42 @@ def main():
     parser.add_argument("--name", required=True, help="suffix of org.mpris.MediaPlayer2.<name>")
     parser.add_argument("--desktop-entry", help="the DesktopEntry property")
     parser.add_argument("--identity", help="the Identity property")
+    parser.add_argument("--never-answer", action="append", default=[],
+                        help="a Properties method (Get, GetAll) left without a reply")
     arguments = parser.parse_args()
 
     dbus.mainloop.glib.DBusGMainLoop(set_as_default=True)
     bus = dbus.SessionBus()
-    player = Player(bus, arguments.name, arguments.desktop_entry, arguments.identity)
+    player = Player(bus, arguments.name, arguments.desktop_entry, arguments.identity,
+                    arguments.never_answer)
     name = dbus.service.BusName(ROOT + "." + arguments.name, bus, do_not_queue=True)
     loop = GLib.MainLoop()
     pending = bytearray()
+    flood = {"source": None}
+
+    def flood_with(spec):
+        if flood["source"] is not None:
+            GLib.source_remove(flood["source"])
+            flood["source"] = None
+        if not spec:
+            return
+        if "seeked" in spec:
+            position = dbus.Int64(int(spec["seeked"]))
+            emit = lambda: player.Seeked(position)
+        else:
+            changed = dbus.Dictionary(
+                {k: typed(v, PROPERTY_TYPES[k]) if k in PROPERTY_TYPES else guessed(v)
+                 for k, v in spec.get("set", {}).items()}, signature="sv")
+            invalidated = dbus.Array(spec.get("invalidated", []), signature="s")
+            emit = lambda: player.PropertiesChanged(PLAYER, changed, invalidated)
+
+        def tick():
+            emit()
+            return True
+
+        every = float(spec.get("every", 0))
+        flood["source"] = (GLib.timeout_add(max(1, int(every * 1000)), tick) if every > 0
+                           else GLib.idle_add(tick))
 
     def handle(line):
         try:
@@ -275,6 +322,8 @@ def main():
         if "seeked" in command:
             player.values[PLAYER]["Position"] = dbus.Int64(int(command["seeked"]))
             player.Seeked(dbus.Int64(int(command["seeked"])))
+        if "flood" in command:
+            flood_with(command["flood"])
         if command.get("quit"):
             loop.quit()
 
