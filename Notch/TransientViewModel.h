@@ -1,11 +1,15 @@
 #pragma once
 
+#include "Platform/Clock.h"
+#include "Platform/QmlWeatherAlert.h"
 #include "Platform/TransientActivity.h"
 
 #include <QColor>
 #include <QDateTime>
+#include <QLocale>
 #include <QObject>
 #include <QString>
+#include <QTimeZone>
 #include <QtQmlIntegration/qqmlintegration.h>
 #include <optional>
 
@@ -34,13 +38,23 @@ class TransientViewModel : public QObject {
     Q_PROPERTY(QDateTime start READ start NOTIFY changed) ///< from when a weather alert applies; invalid otherwise
     Q_PROPERTY(QString measure READ measure NOTIFY changed) ///< the amount that raised a weather alert; "" when none
     Q_PROPERTY(QString place READ place NOTIFY changed) ///< where a weather alert applies; "" when not known
+    Q_PROPERTY(orlet::QmlWeatherAlert::Kind weatherKind READ weatherKind NOTIFY changed) ///< a weather alert's kind; Hail otherwise
+    Q_PROPERTY(QString timing READ timing NOTIFY changed) ///< a weather alert's start and measure, "Around 3:00 PM · 12 mm in an hour"; "" otherwise
+    Q_PROPERTY(double sceneOrigin READ sceneOrigin NOTIFY changed) ///< seconds since 1 January 2001 when this kind of weather alert appeared: its scene's time at the first frame; 0 otherwise
     // clang-format on
 
 public:
     enum class Kind { None, Level, Charging, Alert, Headphones, App, Weather };
     Q_ENUM(Kind)
 
-    explicit TransientViewModel(QObject* parent = nullptr) : QObject(parent) {}
+    // Where "now" comes from for a weather alert's start, and how a time is written.
+    struct Environment {
+        const Clock& clock;
+        QLocale locale;
+        QTimeZone timeZone;
+    };
+
+    explicit TransientViewModel(Environment environment, QObject* parent = nullptr);
 
     void set(const std::optional<TransientActivity>& activity);
 
@@ -60,11 +74,18 @@ public:
     const QDateTime& start() const { return shown_.start; }
     const QString& measure() const { return shown_.measure; }
     const QString& place() const { return shown_.place; }
+    QmlWeatherAlert::Kind weatherKind() const { return shown_.weatherKind; }
+    const QString& timing() const { return shown_.timing; }
+    double sceneOrigin() const { return shown_.sceneOrigin; }
 
     // The icon of a volume or brightness level.
     static QString levelSymbol(TransientActivity::LevelKind kind, double value, bool muted);
     // The identity a transient's view keeps while updates of the same kind arrive.
     static QString identityOf(const TransientActivity& activity);
+    // A weather alert's accent line: when it starts, and the measure after " · " when there is
+    // one.
+    static QString timingOf(const WeatherAlert& alert, const QDateTime& now, const QLocale& locale,
+                            const QTimeZone& zone);
 
 signals:
     void changed();
@@ -87,12 +108,16 @@ private:
         QDateTime start;
         QString measure;
         QString place;
+        QmlWeatherAlert::Kind weatherKind = QmlWeatherAlert::Kind::Hail;
+        QString timing;
+        double sceneOrigin = 0;
 
         bool operator==(const Shown&) const = default;
     };
 
-    static Shown shownOf(const TransientActivity& activity);
+    Shown shownOf(const TransientActivity& activity) const;
 
+    Environment env_;
     Shown shown_;
 };
 
