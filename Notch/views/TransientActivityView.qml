@@ -33,23 +33,22 @@ Item {
     Component.onCompleted: fillCharge()
     onKindChanged: fillCharge()
 
-    SequentialAnimation {
+    // Held empty for 0.15 s, then the standard ease-out over 0.9 s: one curve over 1.05 s, as a
+    // PauseAnimation would wait on a timer of its own instead of the animation frames.
+    NumberAnimation {
         id: chargeFillAnimation
-        PauseAnimation {
-            duration: 150
-        }
-        NumberAnimation {
-            target: root
-            property: "chargeFill"
-            to: root.activity.level
-            duration: 900
-            // The standard ease-out curve.
-            // qmllint disable
-            easing.type: Easing.BezierSpline
-            easing.bezierCurve: [0, 0, 0.58, 1, 1, 1]
-            // qmllint enable
-        }
+        target: root
+        property: "chargeFill"
+        from: 0
+        to: root.activity.level
+        duration: 1050
+        // qmllint disable
+        easing.type: Easing.BezierSpline
+        easing.bezierCurve: [0.047619, 0, 0.095238, 0, 0.142857, 0,
+                             0.142857, 0, 0.642857, 1, 1, 1]
+        // qmllint enable
     }
+
 
     Loader {
         anchors.fill: parent
@@ -87,16 +86,17 @@ Item {
             width: 22
             height: parent.height
 
-            readonly property string name: root.activity.symbol
+            readonly property string wanted: root.activity.symbol
             property string shown: ""
             property string leaving: ""
-            Component.onCompleted: shown = name
-            onNameChanged: {
-                if (name === shown)
+            Component.onCompleted: shown = wanted
+            onWantedChanged: {
+                if (wanted === shown)
                     return;
                 leaving = shown;
-                shown = name;
-                swap.restart();
+                shown = wanted;
+                if (leaving !== "")
+                    swap.restart();
             }
 
             Symbol {
@@ -214,6 +214,7 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 width: 40
                 fraction: root.chargeFill
+                springs: false
                 color: root.activity.levelColor
             }
             ValueText {

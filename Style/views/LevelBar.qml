@@ -7,6 +7,9 @@ Item {
     id: root
     property real fraction: 0
     property color color: "white"
+    // Off for a fraction that is animated already: a spring retargeted on every frame never
+    // gets going.
+    property bool springs: true
 
     // Qt 6.4 cannot declare a property of a module's value type: a springParameters.
     readonly property var spring: Springs.of(0.15, 1.0)
@@ -17,6 +20,7 @@ Item {
     height: 4
 
     Behavior on shown {
+        enabled: root.springs
         SpringAnimation {
             spring: root.spring.spring
             damping: root.spring.damping

@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QQuickWindow>
 #include <QRawFont>
+#include <algorithm>
 
 namespace orlet {
 
@@ -21,13 +22,24 @@ public:
     explicit Timeline(WeatherAlertScene& scene) : scene_(scene) {}
     int duration() const override { return -1; }
 
+    void begin() {
+        last_ = 0;
+        start();
+    }
+
 protected:
+    // A frame moves the scene on by at most a tenth of a second: after a restart Qt may hand one
+    // frame all the time the scene spent hidden, and the weather should not leap.
     void updateCurrentTime(int milliseconds) override {
-        scene_.advanceTo(scene_.elapsedBefore_ + milliseconds);
+        scene_.advanceBy(std::clamp(milliseconds - last_, 0, longestFrameMs));
+        last_ = milliseconds;
     }
 
 private:
+    static constexpr int longestFrameMs = 100;
+
     WeatherAlertScene& scene_;
+    int last_ = 0;
 };
 
 namespace {
@@ -120,17 +132,16 @@ void WeatherAlertScene::updateAnimating() {
         return;
     }
     if (wanted) {
-        timeline_->start();
+        timeline_->begin();
     } else {
-        elapsedBefore_ += timeline_->currentTime();
         timeline_->stop();
     }
     emit animatingChanged();
 }
 
-void WeatherAlertScene::advanceTo(qint64 milliseconds) {
-    const auto frame =
-        static_cast<qint64>(static_cast<double>(milliseconds) * framesPerSecond / 1000);
+void WeatherAlertScene::advanceBy(qint64 milliseconds) {
+    shownMs_ += milliseconds;
+    const auto frame = static_cast<qint64>(static_cast<double>(shownMs_) * framesPerSecond / 1000);
     if (frame == frame_) {
         return;
     }
@@ -155,14 +166,27 @@ void WeatherAlertScene::prepare(QSizeF tile, double scale) {
     const WeatherAlertStyle::Look look = WeatherAlertStyle::of(kind_);
     QColor glow = look.accent;
     glow.setAlphaF(0.35f);
-    Prepared prepared{kind_, tile, scale, ShadowImage::of(tileShape(tile), glow, glowRadius, scale),
-                      {},    {},   {}};
+    Prepared prepared;
+    prepared.kind = kind_;
+    prepared.tile = tile;
+    prepared.scale = scale;
+    prepared.glow = ShadowImage::of(tileShape(tile), glow, glowRadius, scale);
     const WeatherAlert::Kind kind = fromQml(kind_).value_or(WeatherAlert::allKinds.front());
     prepared.symbol = symbolOutline(kind, prepared.symbolColor);
     prepared.symbolShadow =
         ShadowImage::of(prepared.symbol, QColor::fromRgbF(0, 0, 0, 0.35f), 6, scale);
+    const QSize pixels = (tile * scale).toSize();
+    prepared.tileMask = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    prepared.tileMask.fill(Qt::transparent);
+    {
+        QPainter mask(&prepared.tileMask);
+        mask.setRenderHint(QPainter::Antialiasing);
+        mask.scale(scale, scale);
+        mask.fillPath(tileShape(tile), Qt::black);
+    }
+    prepared.tileMask.setDevicePixelRatio(scale);
     prepared_ = std::move(prepared);
-    layer_ = QImage((tile * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+    layer_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
     layer_.setDevicePixelRatio(scale);
 }
 
@@ -207,9 +231,10 @@ void WeatherAlertScene::paint(QPainter* painter) {
                                QColor::fromRgbF(1, 1, 1, static_cast<float>(flash)));
             }
         }
-        // Everything outside the rounded tile goes.
+        // Everything outside the rounded tile goes: the mask covers every pixel, so the
+        // corners are cleared too.
         layer.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-        layer.fillPath(tileShape(tile), Qt::black);
+        layer.drawImage(QPointF(0, 0), prepared_->tileMask);
     }
 
     painter->setRenderHint(QPainter::Antialiasing);

@@ -63,7 +63,7 @@ private:
     class Timeline;
 
     void updateAnimating();
-    void advanceTo(qint64 milliseconds);
+    void advanceBy(qint64 milliseconds);
     void setTime(double time);
     void prepare(QSizeF tile, double scale);
 
@@ -71,8 +71,8 @@ private:
     double origin_ = 0;
     bool running_ = true;
     double time_ = 0;
-    // Animation time shown before the timeline last started, and the frame drawn.
-    qint64 elapsedBefore_ = 0;
+    // Animation time shown so far, and the frame drawn.
+    qint64 shownMs_ = 0;
     qint64 frame_ = 0;
     std::unique_ptr<Timeline> timeline_;
 
@@ -85,6 +85,7 @@ private:
         QPainterPath symbol; ///< centred on its ink
         QColor symbolColor;
         ShadowImage::Drawn symbolShadow;
+        QImage tileMask; ///< opaque inside the rounded tile, clear outside
     };
     std::optional<Prepared> prepared_;
     QImage layer_;
