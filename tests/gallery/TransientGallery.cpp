@@ -4,6 +4,8 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QTest>
+#include <cstdio>
 #include <memory>
 
 namespace orlet::gallery {
@@ -34,24 +36,39 @@ QImage sampleIcon(const QSize& requested) {
     return image;
 }
 
-// One pop-up on the closed notch, or on the grown one for a weather alert; `prepare` sets the
-// scene's clock before the pop-up arrives.
-State transient(
-    const char* state, std::function<TransientActivity(Scene&)> activity,
-    std::function<void(Scene&)> prepare = [](Scene&) {}) {
+// One pop-up on the closed notch, or on the grown one for a weather alert; a weather scene is
+// held at `sceneTime`.
+State transient(const char* state, std::function<TransientActivity(Scene&)> activity,
+                std::optional<double> sceneTime = std::nullopt) {
     const bool weather = QByteArray(state).startsWith("weather");
     const QSizeF size = weather ? QSizeF(Scene::alertWidth, Scene::alertHeight)
                                 : QSizeF(Scene::bodyWidth, Scene::notchHeight);
     return {QStringLiteral("transient"), QString::fromUtf8(state), size,
-            [activity, prepare, size](test::ViewHarness& harness, std::vector<std::any>& keep) {
+            [activity, sceneTime, size](test::ViewHarness& harness, std::vector<std::any>& keep) {
                 auto scene = std::make_shared<Scene>();
-                prepare(*scene);
                 scene->model.set(activity(*scene));
                 harness.engine().images().addSource(
                     QStringLiteral("app"),
                     [](const QString&, const QSize& requested) { return sampleIcon(requested); });
-                harness.load(QStringLiteral("Orlet.Notch"), QStringLiteral("TransientActivityView"),
-                             scene->properties(), size);
+                QQuickItem* view = harness.load(QStringLiteral("Orlet.Notch"),
+                                                QStringLiteral("TransientActivityView"),
+                                                scene->properties(), size);
+                if (view == nullptr) {
+                    return;
+                }
+                if (auto* weather = view->findChild<QQuickItem*>(QStringLiteral("scene"));
+                    weather != nullptr && sceneTime) {
+                    weather->setProperty("running", false);
+                    weather->setProperty("origin", *sceneTime);
+                }
+                // Application icons load off the main thread.
+                if (auto* icon = view->findChild<QQuickItem*>(QStringLiteral("appIcon"));
+                    icon != nullptr && icon->isVisible()) {
+                    if (!QTest::qWaitFor([icon] { return icon->property("status").toInt() != 2; },
+                                         2000)) {
+                        std::fprintf(stderr, "gallery: an application icon did not load\n");
+                    }
+                }
                 keep.emplace_back(scene);
             }};
 }
@@ -60,15 +77,9 @@ State level(const char* state, LevelKind kind, double value, bool muted) {
     return transient(state, [=](Scene&) { return TransientActivity::level(kind, value, muted); });
 }
 
-// The gallery lets 2 s of animation pass: the scene then stands at `t` seconds after 2001.
-std::function<void(Scene&)> sceneAt(double t) {
-    return [t](Scene& scene) {
-        const auto ms = static_cast<long long>((978307200 + t - 2.0) * 1000);
-        scene.clock.setDate(Clock::Date(std::chrono::milliseconds(ms)));
-    };
-}
-
 std::vector<State> weatherAlerts() {
+    // Seconds after 2001, early in a flash: 233,573,295 periods of 3.4 s.
+    const double flash = 233573295 * 3.4 + 0.05;
     const struct {
         Kind kind;
         const char* name;
@@ -95,7 +106,7 @@ std::vector<State> weatherAlerts() {
                 return TransientActivity::weather(
                     WeatherAlert{kind, s.inMinutes(0), measure, QStringLiteral("Berlin")});
             },
-            sceneAt(3400.03)));
+            flash));
         // Between flashes, later today, place unknown.
         states.push_back(transient(
             qPrintable(QStringLiteral("weather-%1-later").arg(QString::fromUtf8(k.name))),
@@ -103,7 +114,7 @@ std::vector<State> weatherAlerts() {
                 return TransientActivity::weather(
                     WeatherAlert{kind, s.inMinutes(180), std::nullopt, std::nullopt});
             },
-            sceneAt(3401.7)));
+            flash + 1.65));
     }
     return states;
 }
@@ -132,7 +143,7 @@ std::vector<State> transientStates() {
         transient("alert-critical",
                   [](Scene&) {
                       return TransientActivity::alert(QStringLiteral("internaldrive.fill"),
-                                                      QStringLiteral("4 GB free on the disk"),
+                                                      QStringLiteral("4 GB free"),
                                                       Severity::critical);
                   }),
         transient("headphones-low",
@@ -164,9 +175,9 @@ std::vector<State> transientStates() {
                   }),
         transient("app-info",
                   [](Scene&) {
-                      return TransientActivity::app(QStringLiteral("org.gnome.Terminal"),
-                                                    QStringLiteral("bell.fill"),
-                                                    QStringLiteral("Deploy started"), Tone::info);
+                      return TransientActivity::app(
+                          QStringLiteral("org.gnome.Terminal"), QStringLiteral("bell.fill"),
+                          QStringLiteral("Tests started on main"), Tone::info);
                   }),
     };
     for (State& state : weatherAlerts()) {
