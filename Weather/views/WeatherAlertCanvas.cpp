@@ -3,7 +3,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
-#include <QVarLengthArray>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -37,18 +36,29 @@ QPen buttPen(const QColor& color, double width) {
     return QPen(color, width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
 }
 
+// One stroke per streak: Qt's raster engine hands a batch of many spans to its thread pool,
+// which costs more than drawing a few short lines.
+// A long wavy line in short pieces, for the same reason as the rain: one stroke across the
+// canvas is a batch of spans big enough for Qt's thread pool. The pieces share their ends.
+template <std::size_t N>
+void polylineInPieces(QPainter& painter, const std::array<QPointF, N>& points) {
+    constexpr std::size_t piece = 4; // segments
+    for (std::size_t start = 0; start + 1 < N; start += piece) {
+        const std::size_t count = std::min(piece + 1, N - start);
+        painter.drawPolyline(points.data() + start, static_cast<int>(count));
+    }
+}
+
 void rain(QPainter& painter, int count, const QColor& color, double w, double h, double t) {
-    QVarLengthArray<QLineF, 48> lines;
+    painter.setPen(roundPen(color, 1.2));
     for (int i = 0; i < count; ++i) {
         const double length = 7 + 7 * WeatherAlertCanvas::r(i, 2);
         const double speed = 150 + 90 * WeatherAlertCanvas::r(i, 1);
         const double span = h + length + 10;
         const double y = mod(t * speed + WeatherAlertCanvas::r(i, 3) * span, span) - length;
         const double x = (w + 30) * WeatherAlertCanvas::r(i, 4) - 0.22 * y;
-        lines.append(QLineF(x, y, x - 0.22 * length, y + length));
+        painter.drawLine(QLineF(x, y, x - 0.22 * length, y + length));
     }
-    painter.setPen(roundPen(color, 1.2));
-    painter.drawLines(lines.constData(), static_cast<int>(lines.size()));
 }
 
 void hail(QPainter& painter, int count, double w, double h, double t) {
@@ -66,10 +76,13 @@ void lightning(QPainter& painter, double w, double h, double t) {
         return;
     }
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    painter.drawPolyline(*points);
-    painter.setPen(QPen(rgba(1, 0.9, 0.5, 0.6), 5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    painter.drawPolyline(*points);
+    const QRectF area = points->boundingRect().adjusted(-3, -3, 3, 3);
+    WeatherAlertCanvas::inBands(painter, area, [&] {
+        painter.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.drawPolyline(*points);
+        painter.setPen(QPen(rgba(1, 0.9, 0.5, 0.6), 5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.drawPolyline(*points);
+    });
 }
 
 void glints(QPainter& painter, int count, double w, double h, double t) {
@@ -124,7 +137,7 @@ void gusts(QPainter& painter, int count, double w, double h, double t) {
             points[j] = QPointF(x, base + 3 * std::sin(3 * t + x / 14 + i));
         }
         painter.setPen(roundPen(white(0.25 + 0.3 * WeatherAlertCanvas::r(i, 25)), 1.4));
-        painter.drawPolyline(points.data(), static_cast<int>(points.size()));
+        polylineInPieces(painter, points);
     }
 }
 
@@ -155,7 +168,9 @@ void sunGlow(QPainter& painter, double w, double h, double t) {
     glow.setColorAt(1, rgba(1, 0.85, 0.4, 0));
     painter.setPen(Qt::NoPen);
     painter.setBrush(glow);
-    painter.drawEllipse(centre, radius, radius);
+    WeatherAlertCanvas::inBands(
+        painter, QRectF(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius),
+        [&] { painter.drawEllipse(centre, radius, radius); });
 }
 
 void shimmer(QPainter& painter, int count, double w, double h, double t) {
@@ -169,11 +184,29 @@ void shimmer(QPainter& painter, int count, double w, double h, double t) {
             points[j] = QPointF(x, y + 2 * std::sin(5 * t + x / 9 + i));
         }
         painter.setPen(buttPen(white(0.22 * std::sin(std::numbers::pi * phase)), 1.2));
-        painter.drawPolyline(points.data(), static_cast<int>(points.size()));
+        polylineInPieces(painter, points);
     }
 }
 
+// Device rows per band: with the two or three spans an antialiased edge gives a row, well under
+// the 96 spans from which Qt shares the work out.
+constexpr int bandRows = 24;
+
 } // namespace
+
+void WeatherAlertCanvas::inBands(QPainter& painter, const QRectF& area,
+                                 const std::function<void()>& draw) {
+    const QTransform transform = painter.transform();
+    const QRect device = transform.mapRect(area).toAlignedRect();
+    for (int y = device.top(); y <= device.bottom(); y += bandRows) {
+        painter.save();
+        painter.resetTransform();
+        painter.setClipRect(QRect(device.left(), y, device.width(), bandRows), Qt::IntersectClip);
+        painter.setTransform(transform);
+        draw();
+        painter.restore();
+    }
+}
 
 double WeatherAlertCanvas::r(double i, double k) {
     const double v = std::sin(12.9898 * i + 78.233 * k) * 43758.5453;

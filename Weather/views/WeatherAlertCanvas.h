@@ -5,6 +5,7 @@
 #include <QPointF>
 #include <QPolygonF>
 #include <QSizeF>
+#include <functional>
 #include <optional>
 
 class QPainter;
@@ -54,6 +55,12 @@ public:
 
     // The kind's particles at t on a canvas of `size` at the painter's origin.
     static void draw(QPainter& painter, WeatherAlert::Kind kind, QSizeF size, double t);
+
+    // Runs `draw` once per band of a few device rows across `area` (in the painter's current
+    // coordinates), clipped to the band. Qt's raster engine hands any fill of many spans to its
+    // thread pool, and waking its threads costs more than a small scene's whole frame; a band
+    // stays under that size.
+    static void inBands(QPainter& painter, const QRectF& area, const std::function<void()>& draw);
 };
 
 } // namespace orlet

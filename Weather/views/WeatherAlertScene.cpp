@@ -12,6 +12,9 @@
 #include <QQuickWindow>
 #include <QRawFont>
 #include <algorithm>
+#include <cmath>
+#include <functional>
+#include <vector>
 
 namespace orlet {
 
@@ -73,6 +76,72 @@ QPainterPath symbolOutline(WeatherAlert::Kind kind, QColor& color) {
     }
     const QPainterPath path = font.pathForGlyph(indexes.front());
     return path.translated(-path.boundingRect().center());
+}
+
+// Pictures are copied in bands of a few rows: Qt's raster engine hands a taller copy or fill to
+// its thread pool, and waking its threads costs more than the copy.
+constexpr int bandRows = 48;
+
+std::vector<QRect> bands(const QImage& image) {
+    std::vector<QRect> out;
+    for (int y = 0; y < image.height(); y += bandRows) {
+        out.emplace_back(0, y, image.width(), std::min(bandRows, image.height() - y));
+    }
+    return out;
+}
+
+QRectF logical(const QRect& pixels, double scale) {
+    return {QPointF(pixels.topLeft()) / scale, QSizeF(pixels.size()) / scale};
+}
+
+void drawInBands(QPainter& painter, QPointF at, const QImage& image) {
+    const double scale = image.devicePixelRatio();
+    for (const QRect& band : bands(image)) {
+        painter.drawImage(logical(band, scale).translated(at), image, band);
+    }
+}
+
+// The glow only where the tile does not cover it: the four bands around the tile and the squares
+// under its rounded corners, none of them tall.
+void drawGlow(QPainter& painter, const ShadowImage::Drawn& glow, QSizeF tile) {
+    const double w = tile.width();
+    const double h = tile.height();
+    const double reach = -glow.origin.x();
+    const double r = WeatherAlertScene::cornerRadius;
+    const QRectF parts[] = {
+        {-reach, -reach, w + 2 * reach, reach}, // above
+        {-reach, h, w + 2 * reach, reach},      // below
+        {-reach, 0, reach, h / 2},              // left
+        {-reach, h / 2, reach, h / 2},
+        {w, 0, reach, h / 2}, // right
+        {w, h / 2, reach, h / 2},
+        {0, 0, r, r},
+        {w - r, 0, r, r}, // under the corners
+        {0, h - r, r, r},
+        {w - r, h - r, r, r},
+    };
+    const double scale = glow.image.devicePixelRatio();
+    for (const QRectF& part : parts) {
+        const QRectF source((part.topLeft() - glow.origin) * scale, part.size() * scale);
+        painter.drawImage(part, glow.image, source);
+    }
+}
+
+// The symbol with its shadow (black at 0.35, radius 6, 2 points down) as one picture, drawn once
+// per kind: a glyph's outline is slow to fill every frame.
+ShadowImage::Drawn symbolSprite(WeatherAlert::Kind kind, double scale) {
+    QColor color;
+    const QPainterPath outline = symbolOutline(kind, color);
+    ShadowImage::Drawn shadow =
+        ShadowImage::of(outline.translated(0, 2), QColor::fromRgbF(0, 0, 0, 0.35f), 6, scale);
+    if (shadow.image.isNull()) {
+        return shadow;
+    }
+    QPainter painter(&shadow.image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(-shadow.origin);
+    painter.fillPath(outline, color);
+    return shadow;
 }
 
 } // namespace
@@ -172,22 +241,33 @@ void WeatherAlertScene::prepare(QSizeF tile, double scale) {
     prepared.scale = scale;
     prepared.glow = ShadowImage::of(tileShape(tile), glow, glowRadius, scale);
     const WeatherAlert::Kind kind = fromQml(kind_).value_or(WeatherAlert::allKinds.front());
-    prepared.symbol = symbolOutline(kind, prepared.symbolColor);
-    prepared.symbolShadow =
-        ShadowImage::of(prepared.symbol, QColor::fromRgbF(0, 0, 0, 0.35f), 6, scale);
+    prepared.symbol = symbolSprite(kind, scale);
     const QSize pixels = (tile * scale).toSize();
-    prepared.tileMask = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-    prepared.tileMask.fill(Qt::transparent);
-    {
-        QPainter mask(&prepared.tileMask);
-        mask.setRenderHint(QPainter::Antialiasing);
-        mask.scale(scale, scale);
-        mask.fillPath(tileShape(tile), Qt::black);
-    }
-    prepared.tileMask.setDevicePixelRatio(scale);
+    const auto drawn = [&](const std::function<void(QPainter&)>& draw) {
+        QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.scale(scale, scale);
+            draw(painter);
+        }
+        image.setDevicePixelRatio(scale);
+        return image;
+    };
+    prepared.background = drawn([&](QPainter& painter) {
+        QLinearGradient gradient(0, 0, 0, tile.height());
+        gradient.setColorAt(0, look.top);
+        gradient.setColorAt(1, look.bottom);
+        painter.fillRect(QRectF(QPointF(0, 0), tile), gradient);
+    });
+    prepared.tileMask =
+        drawn([&](QPainter& painter) { painter.fillPath(tileShape(tile), Qt::black); });
+    prepared.border = drawn([&](QPainter& painter) {
+        painter.setPen(QPen(QColor::fromRgbF(1, 1, 1, 0.12f), 1));
+        painter.drawPath(tileShape(tile, 0.5));
+    });
     prepared_ = std::move(prepared);
-    layer_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-    layer_.setDevicePixelRatio(scale);
 }
 
 void WeatherAlertScene::paint(QPainter* painter) {
@@ -199,51 +279,46 @@ void WeatherAlertScene::paint(QPainter* painter) {
     const double scale = window() != nullptr ? window()->effectiveDevicePixelRatio() : 1;
     prepare(tile, scale);
     const WeatherAlert::Kind kind = fromQml(kind_).value_or(WeatherAlert::allKinds.front());
-    const WeatherAlertStyle::Look look = WeatherAlertStyle::of(kind);
     const double t = time_;
 
-    layer_.fill(Qt::transparent);
+    // Drawn on a copy of the gradient, then cut to the rounded tile.
+    layer_ = prepared_->background;
     {
         QPainter layer(&layer_);
         layer.setRenderHint(QPainter::Antialiasing);
-        QLinearGradient gradient(0, 0, 0, tile.height());
-        gradient.setColorAt(0, look.top);
-        gradient.setColorAt(1, look.bottom);
-        layer.fillRect(QRectF(QPointF(0, 0), tile), gradient);
-
         WeatherAlertCanvas::draw(layer, kind, tile, t);
 
         const WeatherAlertCanvas::Pose pose = WeatherAlertCanvas::symbolPose(kind, t);
+        const ShadowImage::Drawn& symbol = prepared_->symbol;
+        const QRectF area(symbol.origin, QSizeF(symbol.image.size()) / scale);
         layer.save();
         layer.translate(tile.width() / 2, tile.height() / 2 + pose.drop);
         layer.rotate(pose.degrees);
         layer.scale(pose.scale, pose.scale);
         layer.setRenderHint(QPainter::SmoothPixmapTransform);
-        const ShadowImage::Drawn& shadow = prepared_->symbolShadow;
-        layer.drawImage(shadow.origin + QPointF(0, 2), shadow.image);
-        layer.fillPath(prepared_->symbol, prepared_->symbolColor);
+        WeatherAlertCanvas::inBands(layer, area,
+                                    [&] { layer.drawImage(area.topLeft(), symbol.image); });
         layer.restore();
 
         if (WeatherAlertCanvas::flashes(kind)) {
             if (const double flash = WeatherAlertCanvas::flashOpacity(t); flash > 0) {
                 layer.setCompositionMode(QPainter::CompositionMode_Plus);
-                layer.fillRect(QRectF(QPointF(0, 0), tile),
-                               QColor::fromRgbF(1, 1, 1, static_cast<float>(flash)));
+                const QColor white = QColor::fromRgbF(1, 1, 1, static_cast<float>(flash));
+                for (const QRect& band : bands(layer_)) {
+                    layer.fillRect(logical(band, scale), white);
+                }
             }
         }
         // Everything outside the rounded tile goes: the mask covers every pixel, so the
         // corners are cleared too.
         layer.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-        layer.drawImage(QPointF(0, 0), prepared_->tileMask);
+        drawInBands(layer, QPointF(0, 0), prepared_->tileMask);
     }
 
-    painter->setRenderHint(QPainter::Antialiasing);
     painter->translate(m, m);
-    painter->drawImage(prepared_->glow.origin, prepared_->glow.image);
-    painter->drawImage(QPointF(0, 0), layer_);
-    painter->setPen(QPen(QColor::fromRgbF(1, 1, 1, 0.12f), 1));
-    painter->setBrush(Qt::NoBrush);
-    painter->drawPath(tileShape(tile, 0.5));
+    drawGlow(*painter, prepared_->glow, tile);
+    drawInBands(*painter, QPointF(0, 0), layer_);
+    drawInBands(*painter, QPointF(0, 0), prepared_->border);
 }
 
 } // namespace orlet

@@ -4,7 +4,6 @@
 #include "Style/ShadowImage.h"
 
 #include <QImage>
-#include <QPainterPath>
 #include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
 #include <memory>
@@ -82,10 +81,10 @@ private:
         QSizeF tile;
         double scale = 0;
         ShadowImage::Drawn glow;
-        QPainterPath symbol; ///< centred on its ink
-        QColor symbolColor;
-        ShadowImage::Drawn symbolShadow;
-        QImage tileMask; ///< opaque inside the rounded tile, clear outside
+        ShadowImage::Drawn symbol; ///< the symbol over its shadow, centred on the symbol's ink
+        QImage background;         ///< the kind's gradient
+        QImage tileMask;           ///< opaque inside the rounded tile, clear outside
+        QImage border;             ///< the faint edge inside the tile
     };
     std::optional<Prepared> prepared_;
     QImage layer_;
