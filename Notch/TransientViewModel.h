@@ -56,6 +56,9 @@ public:
 
     explicit TransientViewModel(Environment environment, QObject* parent = nullptr);
 
+    // For another model of the same pop-ups (a view's copy that outlives an update).
+    const Environment& environment() const { return env_; }
+
     void set(const std::optional<TransientActivity>& activity);
 
     Kind kind() const { return shown_.kind; }
