@@ -8,9 +8,9 @@ NotchViewModel::NotchViewModel(NotchGeometry geometry, Environment environment, 
     : QObject(parent), env_(std::move(environment)), geometry_(geometry),
       selectedTab_(env_.preferences.firstVisibleTab()),
       transientModel_(
-          new TransientViewModel({env_.clock, QLocale(), QTimeZone::systemTimeZone()}, this)),
+          new TransientViewModel({env_.clock, QLocale(), QTimeZone::systemTimeZone(), {}}, this)),
       headerLevelModel_(
-          new TransientViewModel({env_.clock, QLocale(), QTimeZone::systemTimeZone()}, this)) {
+          new TransientViewModel({env_.clock, QLocale(), QTimeZone::systemTimeZone(), {}}, this)) {
     notifiedShape_ = shape();
 }
 

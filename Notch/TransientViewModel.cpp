@@ -148,6 +148,9 @@ TransientViewModel::Shown TransientViewModel::shownOf(const TransientActivity& a
     } else if (const auto* app = activity.asApp()) {
         shown.kind = Kind::App;
         shown.appID = app->appID;
+        if (!env_.hasIcon || env_.hasIcon(app->appID)) {
+            shown.iconID = app->appID;
+        }
         shown.textSymbol = app->symbol;
         shown.text = app->text;
         shown.textColor = toneColor(app->tone);

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QTimeZone>
 #include <QtQmlIntegration/qqmlintegration.h>
+#include <functional>
 #include <optional>
 
 namespace orlet {
@@ -27,6 +28,7 @@ class TransientViewModel : public QObject {
     Q_PROPERTY(QString symbol READ symbol NOTIFY changed) ///< the leading icon's symbol name, or the weather alert's; "" when an application's icon leads, or for none
     Q_PROPERTY(QColor symbolColor READ symbolColor NOTIFY changed) ///< white unless the case colours its icon
     Q_PROPERTY(QString appID READ appID NOTIFY changed) ///< the application whose icon leads a notice; "" otherwise
+    Q_PROPERTY(QString iconID READ iconID NOTIFY changed) ///< appID when that application has an icon that draws; "" otherwise (the view draws its fallback)
     Q_PROPERTY(bool hasLevel READ hasLevel NOTIFY changed) ///< a level bar shows: levels and charging
     Q_PROPERTY(double level READ level NOTIFY changed) ///< the bar's fraction 0…1; 0 when muted or without a bar
     Q_PROPERTY(QColor levelColor READ levelColor NOTIFY changed) ///< white for levels, the memory colour while charging
@@ -47,11 +49,13 @@ public:
     enum class Kind { None, Level, Charging, Alert, Headphones, App, Weather };
     Q_ENUM(Kind)
 
-    // Where "now" comes from for a weather alert's start, and how a time is written.
+    // Where "now" comes from for a weather alert's start, how a time is written, and whether an
+    // application has an icon (empty: every application is taken to have one).
     struct Environment {
         const Clock& clock;
         QLocale locale;
         QTimeZone timeZone;
+        std::function<bool(const QString& desktopId)> hasIcon;
     };
 
     explicit TransientViewModel(Environment environment, QObject* parent = nullptr);
@@ -66,6 +70,7 @@ public:
     const QString& symbol() const { return shown_.symbol; }
     const QColor& symbolColor() const { return shown_.symbolColor; }
     const QString& appID() const { return shown_.appID; }
+    const QString& iconID() const { return shown_.iconID; }
     bool hasLevel() const { return shown_.hasLevel; }
     double level() const { return shown_.level; }
     const QColor& levelColor() const { return shown_.levelColor; }
@@ -100,6 +105,7 @@ private:
         QString symbol;
         QColor symbolColor = Qt::white;
         QString appID;
+        QString iconID;
         bool hasLevel = false;
         double level = 0;
         QColor levelColor = Qt::white;

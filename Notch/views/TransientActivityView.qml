@@ -162,17 +162,12 @@ Item {
         }
 
         // A notice: the application's icon.
-        Image {
+        AppIcon {
             objectName: "appIcon"
             anchors.verticalCenter: parent.verticalCenter
             visible: root.kind === TransientViewModel.App
-            width: 20
-            height: 20
-            fillMode: Image.PreserveAspectFit
-            smooth: true
-            asynchronous: true
-            source: visible && root.activity.appID !== ""
-                    ? "image://orlet/app/" + root.activity.appID : ""
+            appId: root.activity.iconID
+            size: 20
         }
     }
 
@@ -234,6 +229,7 @@ Item {
             color: root.activity.textColor
             points: 11
             weight: Font.DemiBold
+            monospacedDigits: true
             minimumScale: 0.8
         }
 
@@ -268,15 +264,16 @@ Item {
                 color: root.activity.textColor
                 points: 11
                 weight: Font.DemiBold
+                monospacedDigits: true
                 minimumScale: 0.75
             }
         }
     }
 
-    // The trailing side's text: 11 points, semibold, one line, in the case's colour.
+    // The trailing side's text: 11 points, semibold, monospaced digits, one line.
     component ValueText: Text {
         anchors.verticalCenter: parent.verticalCenter
-        font: Fonts.system(11, Font.DemiBold)
+        font: Fonts.monospacedDigits(11, Font.DemiBold)
         maximumLineCount: 1
     }
 }

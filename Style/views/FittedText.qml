@@ -8,19 +8,23 @@ Text {
     property real points: 12
     property int weight: Font.Normal
     property real minimumScale: 1
+    // Digits of one width, so a changing number keeps its place.
+    property bool monospacedDigits: false
     // Its width at full size, for a width that never needs more.
     readonly property real naturalWidth: natural.advanceWidth
     // The size it is drawn at, as a share of `points`.
     readonly property real fit: Fonts.fitScale(width, natural.advanceWidth, minimumScale)
 
-    font: Fonts.system(points * fit, weight)
+    font: monospacedDigits ? Fonts.monospacedDigits(points * fit, weight)
+                           : Fonts.system(points * fit, weight)
     maximumLineCount: 1
     wrapMode: Text.NoWrap
     elide: Text.ElideRight
 
     TextMetrics {
         id: natural
-        font: Fonts.system(root.points, root.weight)
+        font: root.monospacedDigits ? Fonts.monospacedDigits(root.points, root.weight)
+                                    : Fonts.system(root.points, root.weight)
         text: root.text
     }
 }

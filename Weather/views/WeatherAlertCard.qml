@@ -101,7 +101,7 @@ Item {
                 elide: Text.ElideRight
                 text: root.timing
                 color: root.accent
-                font: Fonts.system(12.5, Font.DemiBold)
+                font: Fonts.monospacedDigits(12.5, Font.DemiBold)
             }
             Text {
                 width: parent.width

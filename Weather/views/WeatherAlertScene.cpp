@@ -177,7 +177,7 @@ void WeatherAlertScene::setRunning(bool running) {
     }
     running_ = running;
     emit runningChanged();
-    updateAnimating();
+    updateAnimating(window());
 }
 
 bool WeatherAlertScene::isAnimating() const {
@@ -190,13 +190,15 @@ double WeatherAlertScene::margin() {
 
 void WeatherAlertScene::itemChange(ItemChange change, const ItemChangeData& value) {
     QQuickPaintedItem::itemChange(change, value);
-    if (change == ItemVisibleHasChanged || change == ItemSceneChange) {
-        updateAnimating();
+    if (change == ItemVisibleHasChanged) {
+        updateAnimating(window());
+    } else if (change == ItemSceneChange) {
+        updateAnimating(value.window);
     }
 }
 
-void WeatherAlertScene::updateAnimating() {
-    const bool wanted = running_ && isVisible() && window() != nullptr;
+void WeatherAlertScene::updateAnimating(const QQuickWindow* shownIn) {
+    const bool wanted = running_ && isVisible() && shownIn != nullptr;
     if (wanted == isAnimating()) {
         return;
     }

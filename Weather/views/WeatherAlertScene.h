@@ -61,7 +61,8 @@ protected:
 private:
     class Timeline;
 
-    void updateAnimating();
+    // `shownIn`: the window it is in now, told apart while it changes.
+    void updateAnimating(const QQuickWindow* shownIn);
     void advanceBy(qint64 milliseconds);
     void setTime(double time);
     void prepare(QSizeF tile, double scale);

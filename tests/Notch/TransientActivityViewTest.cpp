@@ -164,6 +164,15 @@ TEST_F(TransientOnScreen, ANoticesSymbolAndTextTakeTheTonesColour) {
     }
 }
 
+TEST_F(TransientOnScreen, ANoticeFromAnApplicationWithoutAnIconShowsTheDashedOutline) {
+    show(TransientActivity::app(Scene::iconless, "bell.fill", "Done", Tone::info));
+    const QQuickItem* outline = view_.symbol(QStringLiteral("app.dashed"));
+    ASSERT_NE(outline, nullptr);
+    EXPECT_TRUE(leftOfCamera(outline));
+    show(TransientActivity::app("org.gnome.Terminal", "bell.fill", "Done", Tone::info));
+    EXPECT_EQ(view_.symbol(QStringLiteral("app.dashed")), nullptr);
+}
+
 TEST_F(TransientOnScreen, ChargingFillsItsBarFromEmptyAfterAShortPauseEachTimeItAppears) {
     show(TransientActivity::charging(0.6, 90));
     ASSERT_NE(view_.symbol(QStringLiteral("bolt.fill")), nullptr);

@@ -37,9 +37,13 @@ public:
         return QDateTime::fromSecsSinceEpoch(now.count() + minutes * 60LL, QTimeZone::utc());
     }
 
+    // Every application has an icon but this one.
+    static constexpr const char* iconless = "org.example.Iconless";
+
     ManualClock clock;
-    TransientViewModel model{
-        {clock, QLocale(QLocale::English, QLocale::UnitedStates), QTimeZone("Europe/Berlin")}};
+    TransientViewModel model{{clock, QLocale(QLocale::English, QLocale::UnitedStates),
+                              QTimeZone("Europe/Berlin"),
+                              [](const QString& id) { return id != QLatin1String(iconless); }}};
 };
 
 } // namespace orlet::test

@@ -18,7 +18,8 @@ using Tone = TransientActivity::Tone;
 
 // Times written as in US English, days counted in Berlin.
 TransientViewModel::Environment inBerlin(const Clock& clock) {
-    return {clock, QLocale(QLocale::English, QLocale::UnitedStates), QTimeZone("Europe/Berlin")};
+    return {
+        clock, QLocale(QLocale::English, QLocale::UnitedStates), QTimeZone("Europe/Berlin"), {}};
 }
 
 QColor white(double opacity) {
@@ -203,6 +204,24 @@ TEST(TransientViewModel, AWeatherScenesTimeStartsWhenItsKindAppearsAndRunsOnThro
     clock.advance(std::chrono::seconds(1));
     model.set(alert(WeatherAlert::Kind::hail, ""));
     EXPECT_DOUBLE_EQ(model.sceneOrigin(), 788918403.5);
+}
+
+TEST(TransientViewModel, ANoticeNamesItsApplicationsIconOnlyWhenThatDraws) {
+    ManualClock clock;
+    TransientViewModel::Environment environment = inBerlin(clock);
+    TransientViewModel unknown(environment);
+    environment.hasIcon = [](const QString& id) { return id == QLatin1String("code"); };
+    TransientViewModel known(environment);
+    for (const char* app : {"code", "org.example.Iconless"}) {
+        const auto notice = TransientActivity::app(app, "bell.fill", "Done", Tone::success);
+        known.set(notice);
+        unknown.set(notice);
+        EXPECT_EQ(known.appID(), app);
+        EXPECT_EQ(known.iconID(), QByteArray(app) == "code" ? app : "") << app;
+        EXPECT_EQ(unknown.iconID(), app) << "without a say, every application has one";
+    }
+    known.set(TransientActivity::level(LevelKind::volume, 0.5, false));
+    EXPECT_EQ(known.iconID(), "");
 }
 
 TEST(TransientViewModel, TellsObserversOnlyWhenSomethingDrawnChanged) {

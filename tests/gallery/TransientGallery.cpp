@@ -4,8 +4,6 @@
 
 #include <QPainter>
 #include <QPainterPath>
-#include <QTest>
-#include <cstdio>
 #include <memory>
 
 namespace orlet::gallery {
@@ -60,14 +58,6 @@ State transient(const char* state, std::function<TransientActivity(Scene&)> acti
                     weather != nullptr && sceneTime) {
                     weather->setProperty("running", false);
                     weather->setProperty("origin", *sceneTime);
-                }
-                // Application icons load off the main thread.
-                if (auto* icon = view->findChild<QQuickItem*>(QStringLiteral("appIcon"));
-                    icon != nullptr && icon->isVisible()) {
-                    if (!QTest::qWaitFor([icon] { return icon->property("status").toInt() != 2; },
-                                         2000)) {
-                        std::fprintf(stderr, "gallery: an application icon did not load\n");
-                    }
                 }
                 keep.emplace_back(scene);
             }};
