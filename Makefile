@@ -57,6 +57,7 @@ bench: deps
 	@build-bench/bin/SystemMonitorLoad 60 20
 	@build-bench/bin/ArtworkTintBench
 	@build-bench/bin/CalendarExpandBench
+	@xvfb-run -a -s "-screen 0 1440x900x24" build-bench/bin/WeatherAlertBench 20
 	@bench/idle.sh build-bench $(IDLE_SECONDS)
 	@bench/awake-clipboard-idle.sh build-bench $(IDLE_SECONDS)
 	@bench/media_helper_idle.sh build-bench $(IDLE_SECONDS)

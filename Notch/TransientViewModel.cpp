@@ -30,10 +30,32 @@ QColor toneColor(TransientActivity::Tone tone) {
     return white(0.9);
 }
 
+// 1 January 2001, 00:00 UTC, where the scenes' time counts from.
+constexpr double referenceDate = 978307200;
+
+double secondsSinceReference(Clock::Date date) {
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(date.time_since_epoch()).count();
+    return static_cast<double>(ms) / 1000 - referenceDate;
+}
+
+QDateTime dateTimeOf(Clock::Date date) {
+    return QDateTime::fromMSecsSinceEpoch(
+        std::chrono::duration_cast<std::chrono::milliseconds>(date.time_since_epoch()).count(),
+        QTimeZone::utc());
+}
+
 } // namespace
+
+TransientViewModel::TransientViewModel(Environment environment, QObject* parent)
+    : QObject(parent), env_(std::move(environment)) {}
 
 void TransientViewModel::set(const std::optional<TransientActivity>& activity) {
     Shown shown = activity ? shownOf(*activity) : Shown{};
+    // An update in place keeps its scene running on; a new kind starts its own.
+    if (shown.kind == Kind::Weather && shown.identity == shown_.identity) {
+        shown.sceneOrigin = shown_.sceneOrigin;
+    }
     if (shown == shown_) {
         return;
     }
@@ -80,7 +102,16 @@ QString TransientViewModel::identityOf(const TransientActivity& activity) {
     return QStringLiteral("weather-") + WeatherAlert::rawValue(weather->alert.kind);
 }
 
-TransientViewModel::Shown TransientViewModel::shownOf(const TransientActivity& activity) {
+QString TransientViewModel::timingOf(const WeatherAlert& alert, const QDateTime& now,
+                                     const QLocale& locale, const QTimeZone& zone) {
+    QString timing = alert.when(now, locale, zone);
+    if (alert.measure && !alert.measure->isEmpty()) {
+        timing += QStringLiteral(" \u00b7 ") + *alert.measure;
+    }
+    return timing;
+}
+
+TransientViewModel::Shown TransientViewModel::shownOf(const TransientActivity& activity) const {
     Shown shown;
     shown.identity = identityOf(activity);
     if (const auto* level = activity.asLevel()) {
@@ -117,6 +148,9 @@ TransientViewModel::Shown TransientViewModel::shownOf(const TransientActivity& a
     } else if (const auto* app = activity.asApp()) {
         shown.kind = Kind::App;
         shown.appID = app->appID;
+        if (!env_.hasIcon || env_.hasIcon(app->appID)) {
+            shown.iconID = app->appID;
+        }
         shown.textSymbol = app->symbol;
         shown.text = app->text;
         shown.textColor = toneColor(app->tone);
@@ -129,6 +163,10 @@ TransientViewModel::Shown TransientViewModel::shownOf(const TransientActivity& a
         shown.start = alert.start;
         shown.measure = alert.measure.value_or(QString());
         shown.place = alert.place.value_or(QString());
+        shown.weatherKind = toQml(alert.kind);
+        const Clock::Date now = env_.clock.date();
+        shown.timing = timingOf(alert, dateTimeOf(now), env_.locale, env_.timeZone);
+        shown.sceneOrigin = secondsSinceReference(now);
     }
     return shown;
 }

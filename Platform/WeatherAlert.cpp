@@ -39,6 +39,8 @@ const KindTexts& textsOf(WeatherAlert::Kind kind) {
     return kindTexts[static_cast<std::size_t>(kind)];
 }
 
+constexpr qint64 nowSlack = 1200; // a hazard this close is already here
+
 // The rows are literals, so the strings share their static data instead of copying it.
 QString fromLiteral(QStringView text) {
     return QString::fromRawData(text.data(), text.size());
@@ -69,6 +71,19 @@ QString WeatherAlert::advice(Kind kind) {
 
 QString WeatherAlert::symbol(Kind kind) {
     return fromLiteral(textsOf(kind).symbol);
+}
+
+QString WeatherAlert::when(const QDateTime& now, const QLocale& locale,
+                           const QTimeZone& zone) const {
+    if (start.toSecsSinceEpoch() - now.toSecsSinceEpoch() <= nowSlack) {
+        return QStringLiteral("Now");
+    }
+    const QDateTime local = start.toTimeZone(zone);
+    const QString time = locale.toString(local.time(), QLocale::ShortFormat);
+    if (local.date() == now.toTimeZone(zone).date()) {
+        return QStringLiteral("Around ") + time;
+    }
+    return QStringLiteral("Around ") + time + QStringLiteral(" tomorrow");
 }
 
 } // namespace orlet

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QDateTime>
+#include <QLocale>
 #include <QString>
 #include <QStringView>
+#include <QTimeZone>
 #include <array>
 #include <optional>
 
@@ -34,6 +36,10 @@ struct WeatherAlert {
     static QString title(Kind kind);
     static QString advice(Kind kind);
     static QString symbol(Kind kind);
+
+    // When the hazard starts, as the alert card says it: "Now", "Around 3:00 PM" or
+    // "Around 2:00 AM tomorrow", in `zone`'s calendar.
+    QString when(const QDateTime& now, const QLocale& locale, const QTimeZone& zone) const;
 };
 
 } // namespace orlet

@@ -11,7 +11,6 @@ using Kind = WeatherAlert::Kind;
 
 constexpr qint64 windowLead = 3600; // the hour in progress still counts
 constexpr std::size_t windowHours = 4;
-constexpr qint64 nowSlack = 1200; // a hazard this close is already here
 
 // Halves away from zero, as std::round does; the cast is safe for any weather figure.
 long long rounded(double value) {
@@ -107,19 +106,6 @@ std::optional<WeatherAlert> WeatherAlerts::detect(const std::vector<Hour>& hours
         }
     }
     return best;
-}
-
-QString WeatherAlerts::when(const WeatherAlert& alert, const QDateTime& now, const QLocale& locale,
-                            const QTimeZone& zone) {
-    if (alert.start.toSecsSinceEpoch() - now.toSecsSinceEpoch() <= nowSlack) {
-        return QStringLiteral("Now");
-    }
-    const QDateTime start = alert.start.toTimeZone(zone);
-    const QString time = locale.toString(start.time(), QLocale::ShortFormat);
-    if (start.date() == now.toTimeZone(zone).date()) {
-        return QStringLiteral("Around ") + time;
-    }
-    return QStringLiteral("Around ") + time + QStringLiteral(" tomorrow");
 }
 
 } // namespace orlet

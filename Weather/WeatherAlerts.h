@@ -3,8 +3,6 @@
 #include "Platform/WeatherAlert.h"
 
 #include <QDateTime>
-#include <QLocale>
-#include <QTimeZone>
 #include <optional>
 #include <vector>
 
@@ -36,9 +34,6 @@ public:
     static std::vector<Hazard> kinds(const Hour& hour, bool fahrenheit);
     static std::optional<WeatherAlert> detect(const std::vector<Hour>& hours, const QDateTime& now,
                                               bool fahrenheit);
-    // "Now", "Around 3:00 PM" or "Around 2:00 AM tomorrow", in `zone`'s calendar.
-    static QString when(const WeatherAlert& alert, const QDateTime& now, const QLocale& locale,
-                        const QTimeZone& zone);
 };
 
 } // namespace orlet

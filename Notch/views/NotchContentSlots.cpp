@@ -88,7 +88,8 @@ void NotchContentSlots::refresh() {
                 : key == QLatin1String("live")   ? Kind::Live
                                                  : Kind::Transient;
     if (slot.kind == Kind::Transient) {
-        slot.transient = std::make_unique<TransientViewModel>();
+        slot.transient =
+            std::make_unique<TransientViewModel>(notch_->transientModel()->environment());
     }
     fill(slot);
     const int row = static_cast<int>(slots_.size());

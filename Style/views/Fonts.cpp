@@ -4,6 +4,8 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QScreen>
+#include <algorithm>
+#include <cmath>
 
 namespace orlet {
 
@@ -49,6 +51,17 @@ QFont Fonts::family(const QString& family, qreal points, int weight) {
     font.setPointSizeF(pointsFor(points));
     font.setWeight(static_cast<QFont::Weight>(weight));
     return font;
+}
+
+double Fonts::fitScale(double available, double natural, double minimum) {
+    const double lowest = std::isnan(minimum) ? 1.0 : std::clamp(minimum, 0.0, 1.0);
+    if (!(natural > available)) {
+        return 1; // fits
+    }
+    if (!(available > 0)) {
+        return lowest;
+    }
+    return std::clamp(available / natural, lowest, 1.0);
 }
 
 } // namespace orlet

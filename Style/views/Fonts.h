@@ -26,6 +26,10 @@ public:
     // Its own family at `points` logical pixels (the symbol fonts).
     Q_INVOKABLE static QFont family(const QString& family, qreal points,
                                     int weight = QFont::Normal);
+    // The factor a one-line text shrinks by to fit `available` points when it is `natural`
+    // points wide at full size: 1 when it fits, never below `minimum` (what does not fit even
+    // then is cut off).
+    Q_INVOKABLE static double fitScale(double available, double natural, double minimum);
 };
 
 } // namespace orlet

@@ -1,5 +1,6 @@
 #include "Notch/TransientViewModel.h"
 
+#include "Platform/ManualClock.h"
 #include "PropertyWatch.h"
 #include "QmlEnums.h"
 #include "QtTestSupport.h"
@@ -14,6 +15,12 @@ namespace {
 using Kind = TransientViewModel::Kind;
 using LevelKind = TransientActivity::LevelKind;
 using Tone = TransientActivity::Tone;
+
+// Times written as in US English, days counted in Berlin.
+TransientViewModel::Environment inBerlin(const Clock& clock) {
+    return {
+        clock, QLocale(QLocale::English, QLocale::UnitedStates), QTimeZone("Europe/Berlin"), {}};
+}
 
 QColor white(double opacity) {
     QColor colour(Qt::white);
@@ -37,7 +44,8 @@ class TransientDrawn : public testing::TestWithParam<DrawnCase> {};
 
 TEST_P(TransientDrawn, AsTheViewShowsIt) {
     const DrawnCase& c = GetParam();
-    TransientViewModel model;
+    ManualClock clock;
+    TransientViewModel model(inBerlin(clock));
     model.set(c.activity);
     EXPECT_EQ(model.kind(), c.kind);
     EXPECT_EQ(model.identity(), QString::fromUtf8(c.identity));
@@ -68,6 +76,12 @@ INSTANTIATE_TEST_SUITE_P(
         DrawnCase{"two thirds is the third wave",
                   TransientActivity::level(LevelKind::volume, 0.67, false), Kind::Level,
                   "level-volume", "speaker.wave.3.fill", Qt::white, "67%", white(0.85), 0.67},
+        DrawnCase{"brightness just under 0.4 is the small sun",
+                  TransientActivity::level(LevelKind::brightness, 0.39, false), Kind::Level,
+                  "level-brightness", "sun.min.fill", Qt::white, "39%", white(0.85), 0.39},
+        DrawnCase{"a low volume is the first wave",
+                  TransientActivity::level(LevelKind::volume, 0.33, false), Kind::Level,
+                  "level-volume", "speaker.wave.1.fill", Qt::white, "33%", white(0.85), 0.33},
         DrawnCase{"brightness at 0.4 is the full sun",
                   TransientActivity::level(LevelKind::brightness, 0.4, true), Kind::Level,
                   "level-brightness", "sun.max.fill", Qt::white, "Off", white(0.85), 0},
@@ -88,6 +102,13 @@ INSTANTIATE_TEST_SUITE_P(
                   TransientActivity::headphones(buds("Ana's AirPods Pro", 20, 80)),
                   Kind::Headphones, "headphones", "airpods", Qt::white, "20% \u00b7 80%",
                   StatColor::bad(), -1},
+        DrawnCase{"airpods in capitals are still airpods, above 20 in the memory colour",
+                  TransientActivity::headphones(buds("AIRPODS MAX", 21, std::nullopt)),
+                  Kind::Headphones, "headphones", "airpods", Qt::white, "21%", StatColor::memory(),
+                  -1},
+        DrawnCase{"other headphones show headphones",
+                  TransientActivity::headphones(buds("Pods of Air", 60, 60)), Kind::Headphones,
+                  "headphones", "headphones", Qt::white, "60%", StatColor::memory(), -1},
         DrawnCase{"headphones without levels show a dash in the memory colour",
                   TransientActivity::headphones(buds("WH-1000XM4", std::nullopt, std::nullopt)),
                   Kind::Headphones, "headphones", "headphones", Qt::white, "\u2014",
@@ -111,7 +132,8 @@ INSTANTIATE_TEST_SUITE_P(
     test::SentenceName());
 
 TEST(TransientViewModel, ANoticeLeadsWithItsApplicationAndAnAlertCarriesItsCard) {
-    TransientViewModel model;
+    ManualClock clock;
+    TransientViewModel model(inBerlin(clock));
     model.set(TransientActivity::app("code", "bell.fill", "Hello", Tone::attention));
     EXPECT_EQ(model.appID(), "code");
     EXPECT_EQ(model.textSymbol(), "bell.fill");
@@ -128,8 +150,83 @@ TEST(TransientViewModel, ANoticeLeadsWithItsApplicationAndAnAlertCarriesItsCard)
     EXPECT_EQ(model.place(), "Oslo");
 }
 
+struct TimingCase {
+    const char* sentence;
+    int minutesAhead;
+    std::optional<QString> measure;
+    const char* timing;
+};
+
+class WeatherTiming : public testing::TestWithParam<TimingCase> {};
+
+TEST_P(WeatherTiming, SaysWhenOnTheClocksDayAndAddsTheMeasure) {
+    const TimingCase& c = GetParam();
+    ManualClock clock;
+    // 14:00 in Berlin.
+    clock.setDate(Clock::Date(std::chrono::seconds(1772456400)));
+    TransientViewModel model(inBerlin(clock));
+    const QDateTime start = QDateTime::fromSecsSinceEpoch(1772456400 + c.minutesAhead * 60);
+    model.set(TransientActivity::weather(
+        WeatherAlert{WeatherAlert::Kind::heavyRain, start, c.measure, std::nullopt}));
+    EXPECT_EQ(model.timing(), QString::fromUtf8(c.timing));
+    EXPECT_EQ(model.weatherKind(), QmlWeatherAlert::Kind::HeavyRain);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WeatherTiming,
+    testing::Values(TimingCase{"a hazard starting soon is now, with its measure", 15,
+                               QStringLiteral("12 mm in an hour"), "Now \u00b7 12 mm in an hour"},
+                    TimingCase{"a hazard later today without a measure says only when", 60,
+                               std::nullopt, "Around 3:00 PM"},
+                    TimingCase{"an empty measure adds nothing", 60, QString(), "Around 3:00 PM"},
+                    TimingCase{"after midnight is tomorrow", 12 * 60,
+                               QStringLiteral("Gusts up to 80 km/h"),
+                               "Around 2:00 AM tomorrow \u00b7 Gusts up to 80 km/h"}),
+    test::SentenceName());
+
+TEST(TransientViewModel, AWeatherScenesTimeStartsWhenItsKindAppearsAndRunsOnThroughUpdates) {
+    ManualClock clock;
+    TransientViewModel model(inBerlin(clock));
+    const auto alert = [](WeatherAlert::Kind kind, const char* measure) {
+        return TransientActivity::weather(WeatherAlert{
+            kind, QDateTime::fromSecsSinceEpoch(1767229200), QString::fromUtf8(measure), {}});
+    };
+    // The manual clock starts at 2026-01-01 00:00 UTC: 788,918,400 s after 2001-01-01.
+    model.set(alert(WeatherAlert::Kind::heavyRain, "12 mm in an hour"));
+    EXPECT_DOUBLE_EQ(model.sceneOrigin(), 788918400);
+    clock.advance(std::chrono::milliseconds(2500));
+    model.set(alert(WeatherAlert::Kind::heavyRain, "15 mm in an hour"));
+    EXPECT_DOUBLE_EQ(model.sceneOrigin(), 788918400) << "an update in place keeps its scene";
+    model.set(alert(WeatherAlert::Kind::hail, ""));
+    EXPECT_DOUBLE_EQ(model.sceneOrigin(), 788918402.5) << "a new kind starts its own";
+    model.set(TransientActivity::level(LevelKind::volume, 0.5, false));
+    EXPECT_DOUBLE_EQ(model.sceneOrigin(), 0);
+    clock.advance(std::chrono::seconds(1));
+    model.set(alert(WeatherAlert::Kind::hail, ""));
+    EXPECT_DOUBLE_EQ(model.sceneOrigin(), 788918403.5);
+}
+
+TEST(TransientViewModel, ANoticeNamesItsApplicationsIconOnlyWhenThatDraws) {
+    ManualClock clock;
+    TransientViewModel::Environment environment = inBerlin(clock);
+    TransientViewModel unknown(environment);
+    environment.hasIcon = [](const QString& id) { return id == QLatin1String("code"); };
+    TransientViewModel known(environment);
+    for (const char* app : {"code", "org.example.Iconless"}) {
+        const auto notice = TransientActivity::app(app, "bell.fill", "Done", Tone::success);
+        known.set(notice);
+        unknown.set(notice);
+        EXPECT_EQ(known.appID(), app);
+        EXPECT_EQ(known.iconID(), QByteArray(app) == "code" ? app : "") << app;
+        EXPECT_EQ(unknown.iconID(), app) << "without a say, every application has one";
+    }
+    known.set(TransientActivity::level(LevelKind::volume, 0.5, false));
+    EXPECT_EQ(known.iconID(), "");
+}
+
 TEST(TransientViewModel, TellsObserversOnlyWhenSomethingDrawnChanged) {
-    TransientViewModel model;
+    ManualClock clock;
+    TransientViewModel model(inBerlin(clock));
     test::PropertyWatch watch(model);
     const struct {
         const char* sentence;

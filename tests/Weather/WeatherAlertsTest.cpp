@@ -202,8 +202,8 @@ class WhenText : public testing::TestWithParam<WhenCase> {};
 TEST_P(WhenText, SaysNowOrAroundWhatTime) {
     const WhenCase& c = GetParam();
     const WeatherAlert alert{Kind::wind, c.start, std::nullopt, std::nullopt};
-    EXPECT_EQ(WeatherAlerts::when(alert, c.now, QLocale(QLocale::English, QLocale::UnitedStates),
-                                  QTimeZone("Europe/Berlin")),
+    EXPECT_EQ(alert.when(c.now, QLocale(QLocale::English, QLocale::UnitedStates),
+                         QTimeZone("Europe/Berlin")),
               QString::fromUtf8(c.expected));
 }
 

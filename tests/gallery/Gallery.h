@@ -27,5 +27,6 @@ std::vector<State> awakeStates();
 std::vector<State> timerStates();
 std::vector<State> cpuStates();
 std::vector<State> activityStates();
+std::vector<State> transientStates();
 
 } // namespace orlet::gallery

@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
     for (auto&& group : {orlet::gallery::notchStates(), orlet::gallery::weatherStates(),
                          orlet::gallery::mediaStates(), orlet::gallery::awakeStates(),
                          orlet::gallery::timerStates(), orlet::gallery::cpuStates(),
-                         orlet::gallery::activityStates()}) {
+                         orlet::gallery::activityStates(), orlet::gallery::transientStates()}) {
         states.insert(states.end(), group.begin(), group.end());
     }
 
