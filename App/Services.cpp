@@ -267,6 +267,7 @@ Services::Services(QObject* parent) : QObject(parent) {
         },
         [lyrics = lyrics_.get()] { return lyrics->showsOnNotch(); },
         [appearance = appearance_.get()] { return appearance->bottomRadius(); },
+        [icons = appIcons_.get()](const QString& desktopId) { return icons->has(desktopId); },
         wiring_.get(),
         commandTargets_.get(),
     });

@@ -211,7 +211,8 @@ std::vector<DisplayInfo> NotchCoordinator::targetScreens() const {
 }
 
 NotchViewModel::Environment NotchCoordinator::modelEnvironment() const {
-    return {env_.clock, env_.preferences, env_.lyricsShowOnNotch, env_.openBottomRadius, {}};
+    return {env_.clock, env_.preferences, env_.lyricsShowOnNotch, env_.openBottomRadius,
+            {},         env_.hasIcon};
 }
 
 void NotchCoordinator::rebuild() {

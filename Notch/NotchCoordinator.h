@@ -38,6 +38,7 @@ public:
         NotchWindowController::SurfaceFactory makeSurface;
         std::function<bool()> lyricsShowOnNotch;
         std::function<double()> openBottomRadius;
+        std::function<bool(const QString& desktopId)> hasIcon;
         // The services behind the wings; nullptr: only the demo claims them.
         NotchServices* services = nullptr;
         // What the "orlet:" commands reach beyond the notch; nullptr: nothing.

@@ -7,10 +7,10 @@ namespace orlet {
 NotchViewModel::NotchViewModel(NotchGeometry geometry, Environment environment, QObject* parent)
     : QObject(parent), env_(std::move(environment)), geometry_(geometry),
       selectedTab_(env_.preferences.firstVisibleTab()),
-      transientModel_(
-          new TransientViewModel({env_.clock, QLocale(), QTimeZone::systemTimeZone(), {}}, this)),
-      headerLevelModel_(
-          new TransientViewModel({env_.clock, QLocale(), QTimeZone::systemTimeZone(), {}}, this)) {
+      transientModel_(new TransientViewModel(
+          {env_.clock, QLocale(), QTimeZone::systemTimeZone(), env_.hasIcon}, this)),
+      headerLevelModel_(new TransientViewModel(
+          {env_.clock, QLocale(), QTimeZone::systemTimeZone(), env_.hasIcon}, this)) {
     notifiedShape_ = shape();
 }
 

@@ -57,6 +57,9 @@ public:
         std::function<bool()> lyricsShowOnNotch;  ///< empty: lyrics never show on the notch
         std::function<double()> openBottomRadius; ///< empty: the round corner style, 26
         std::function<void()> hapticPulse;        ///< empty: no haptics on this platform
+        // Whether an application has an icon that draws; empty: none has, pop-ups show the
+        // fallback.
+        std::function<bool(const QString& desktopId)> hasIcon;
     };
 
     static constexpr std::chrono::milliseconds collapseDelay{220};

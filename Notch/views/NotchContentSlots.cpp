@@ -87,10 +87,8 @@ void NotchContentSlots::refresh() {
     slot.kind = key == QLatin1String("expanded") ? Kind::Expanded
                 : key == QLatin1String("live")   ? Kind::Live
                                                  : Kind::Transient;
-    if (slot.kind == Kind::Transient) {
-        slot.transient =
-            std::make_unique<TransientViewModel>(notch_->transientModel()->environment());
-    }
+    // Every slot has a pop-up model, empty unless it shows one, so its view needs no null check.
+    slot.transient = std::make_unique<TransientViewModel>(notch_->transientModel()->environment());
     fill(slot);
     const int row = static_cast<int>(slots_.size());
     beginInsertRows({}, row, row);

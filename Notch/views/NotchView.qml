@@ -175,6 +175,13 @@ Item {
                         title: "Orlet"
                         detail: ""
                     }
+                    TransientActivityView {
+                        anchors.fill: parent
+                        visible: slot.kind === NotchContentSlots.Transient
+                        activity: slot.popup
+                        notchWidth: root.notch.notchWidth
+                        notchHeight: root.notch.notchHeight
+                    }
                     LiveActivityView {
                         anchors.fill: parent
                         visible: slot.kind === NotchContentSlots.Live

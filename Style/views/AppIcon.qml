@@ -24,6 +24,9 @@ Item {
         // qmllint enable
         fillMode: Image.PreserveAspectFit
         smooth: true
+        // AppIcons keeps every picture; Qt's own cache would hold a second copy, and its
+        // textures, past the last window.
+        cache: false
     }
     Symbol {
         anchors.centerIn: parent

@@ -122,6 +122,7 @@ protected:
             [](NotchViewModel&, const DisplayInfo&) { return std::make_unique<FakeSurface>(); },
             {},
             {},
+            {},
             wiring_.get(),
             &targets_,
         });

@@ -75,6 +75,7 @@ protected:
                                           },
                                           {},
                                           {},
+                                          {},
                                           &services_,
                                           nullptr});
     }

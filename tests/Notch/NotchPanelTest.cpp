@@ -54,7 +54,8 @@ protected:
     DefaultsStore store_{QString::fromStdString((directory_.path() / "defaults.json").string())};
     AppSettings settings_{store_, loginItem_};
     SettingsNotchPreferences preferences_{settings_};
-    NotchViewModel model_{laptop, NotchViewModel::Environment{clock_, preferences_, {}, {}, {}}};
+    NotchViewModel model_{laptop,
+                          NotchViewModel::Environment{clock_, preferences_, {}, {}, {}, {}}};
     ViewEngine engine_;
     NotchPanel panel_{model_, nullptr, engine_};
 };

@@ -19,7 +19,7 @@ struct NotchScene {
     static inline const NotchGeometry laptop{{0, 0, 1440, 900}, {190, 24}, false};
 
     explicit NotchScene(NotchGeometry geometry = laptop, NotchContent::Environment content = {})
-        : model(geometry, NotchViewModel::Environment{clock, preferences, {}, {}, {}}),
+        : model(geometry, NotchViewModel::Environment{clock, preferences, {}, {}, {}, {}}),
           content(std::move(content)) {}
 
     QVariantMap properties() {

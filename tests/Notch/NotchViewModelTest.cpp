@@ -47,7 +47,7 @@ protected:
         preferences_ = std::make_unique<SettingsNotchPreferences>(*settings_);
         model_ = std::make_unique<NotchViewModel>(
             laptop,
-            NotchViewModel::Environment{clock_, *preferences_, {}, {}, [this] { ++pulses_; }});
+            NotchViewModel::Environment{clock_, *preferences_, {}, {}, [this] { ++pulses_; }, {}});
     }
 
     NotchViewModel& model() { return *model_; }
@@ -332,7 +332,7 @@ class NotchBodySize : public NotchModel, public testing::WithParamInterface<Body
 TEST_P(NotchBodySize, GrowsForWhatTheClosedNotchShows) {
     const BodyCase& c = GetParam();
     bool lyrics = c.lyricsOnNotch;
-    NotchViewModel model(laptop, {clock_, *preferences_, [&] { return lyrics; }, {}, {}});
+    NotchViewModel model(laptop, {clock_, *preferences_, [&] { return lyrics; }, {}, {}, {}});
     model.setLiveActivity(c.live);
     if (c.transient) {
         model.show(*c.transient);
@@ -383,7 +383,7 @@ INSTANTIATE_TEST_SUITE_P(
     test::SentenceName());
 
 TEST_F(NotchModel, TheOpenRadiusFollowsTheCornerStyle) {
-    NotchViewModel model(laptop, {clock_, *preferences_, {}, [] { return 38.0; }, {}});
+    NotchViewModel model(laptop, {clock_, *preferences_, {}, [] { return 38.0; }, {}, {}});
     EXPECT_EQ(model.bottomRadius(), 12);
     model.expand();
     EXPECT_EQ(model.bottomRadius(), 38);

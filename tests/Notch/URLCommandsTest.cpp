@@ -146,7 +146,7 @@ protected:
     AppSettings settings_{store_, loginItem_};
     SettingsNotchPreferences preferences_{settings_};
     std::unique_ptr<NotchViewModel> model_ = std::make_unique<NotchViewModel>(
-        laptop, NotchViewModel::Environment{clock_, preferences_, {}, {}, {}});
+        laptop, NotchViewModel::Environment{clock_, preferences_, {}, {}, {}, {}});
     std::shared_ptr<test::FakePowerManagement> power_ =
         std::make_shared<test::FakePowerManagement>();
     KeepAwake awake_{{clock_, power_, std::make_shared<test::FakeProcessWatcher>(), nullptr}};
