@@ -148,7 +148,7 @@ int main(int argc, char** argv) {
         redraws = 0;
         const double hidden = cpuPercentOver(seconds);
         std::printf("CPU over %.0f s: the card hidden %.2f %%, %d scene redraws, animating %s\n",
-                    seconds, hidden, redraws, scene->isAnimating() ? "yes" : "no");
+                    seconds, hidden, redraws, scene->isRunning() ? "yes" : "no");
     }
     return 0;
 }

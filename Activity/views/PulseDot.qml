@@ -14,13 +14,6 @@ Item {
     PulseDotPainter {
         anchors.fill: parent
         color: root.color
-
-        NumberAnimation on time {
-            running: root.visible && root.animating
-            from: 0
-            to: 1300
-            duration: 1300
-            loops: Animation.Infinite
-        }
+        animating: root.animating
     }
 }

@@ -23,7 +23,7 @@ constexpr double brightest = 0.9;
 
 } // namespace
 
-PulseDotPainter::PulseDotPainter(QQuickItem* parent) : QQuickPaintedItem(parent) {
+PulseDotPainter::PulseDotPainter(QQuickItem* parent) : AnimatedPaintedItem(parent) {
     setAntialiasing(true);
 }
 
@@ -40,13 +40,14 @@ PulseDotPainter::Ring PulseDotPainter::drawnRing(double time) {
     return ring(std::floor(time / frameInterval) * frameInterval);
 }
 
-void PulseDotPainter::setTime(double time) {
-    if (time != time_) {
-        time_ = time;
-        emit timeChanged();
-        if (drawnRing(time_) != drawn_) {
-            update();
-        }
+double PulseDotPainter::time() const {
+    return std::fmod(shownMs(), period);
+}
+
+void PulseDotPainter::advanced(bool) {
+    emit timeChanged();
+    if (drawnRing(shownMs()) != drawn_) {
+        update();
     }
 }
 
@@ -62,7 +63,7 @@ void PulseDotPainter::paint(QPainter* painter) {
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setPen(Qt::NoPen);
     const QPointF centre(width() / 2, height() / 2);
-    drawn_ = drawnRing(time_);
+    drawn_ = drawnRing(shownMs());
     QColor ringColour = color_;
     ringColour.setAlphaF(color_.alphaF() * 0.5 * drawn_.opacity);
     painter->setBrush(ringColour);

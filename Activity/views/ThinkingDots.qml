@@ -14,13 +14,6 @@ Item {
     ThinkingDotsPainter {
         anchors.fill: parent
         color: root.color
-
-        NumberAnimation on time {
-            running: root.visible && root.animating
-            from: 0
-            to: 1200
-            duration: 1200
-            loops: Animation.Infinite
-        }
+        animating: root.animating
     }
 }

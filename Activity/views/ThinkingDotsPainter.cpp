@@ -12,7 +12,7 @@ constexpr double restOpacity = 0.4;
 
 } // namespace
 
-ThinkingDotsPainter::ThinkingDotsPainter(QQuickItem* parent) : QQuickPaintedItem(parent) {
+ThinkingDotsPainter::ThinkingDotsPainter(QQuickItem* parent) : AnimatedPaintedItem(parent) {
     setAntialiasing(true);
 }
 
@@ -41,12 +41,13 @@ std::array<ThinkingDotsPainter::Dot, 3> ThinkingDotsPainter::dots(double time, d
     return {dot(0, shown, width), dot(1, shown, width), dot(2, shown, width)};
 }
 
-void ThinkingDotsPainter::setTime(double time) {
-    if (time != time_) {
-        time_ = time;
-        emit timeChanged();
-        refresh();
-    }
+double ThinkingDotsPainter::time() const {
+    return std::fmod(shownMs(), cycle);
+}
+
+void ThinkingDotsPainter::advanced(bool) {
+    emit timeChanged();
+    refresh();
 }
 
 void ThinkingDotsPainter::setColor(const QColor& color) {
@@ -63,7 +64,7 @@ void ThinkingDotsPainter::geometryChange(const QRectF& newGeometry, const QRectF
 }
 
 void ThinkingDotsPainter::refresh() {
-    if (dots(time_, width()) != drawn_) {
+    if (dots(shownMs(), width()) != drawn_) {
         update();
     }
 }
@@ -72,7 +73,7 @@ void ThinkingDotsPainter::paint(QPainter* painter) {
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setPen(Qt::NoPen);
     const double top = (height() - diameter) / 2;
-    drawn_ = dots(time_, width());
+    drawn_ = dots(shownMs(), width());
     for (const Dot& d : drawn_) {
         QColor colour = color_;
         colour.setAlphaF(colour.alphaF() * d.opacity);

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "Style/views/AnimatedPaintedItem.h"
+
 #include <QColor>
-#include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
 #include <array>
 
@@ -12,11 +13,12 @@ namespace orlet {
 // while brightening from 0.4 to full, falls back in the same 0.4 s and rests 0.4 s; dot i runs
 // 0.16 i s behind the first. The dots move 30 times a second, half the display's rate: the
 // software renderer draws nothing on the frames between, and nothing while all three rest.
-class ThinkingDotsPainter : public QQuickPaintedItem {
+// The base is named in full: QML tooling finds another module's type only by that name.
+class ThinkingDotsPainter : public orlet::AnimatedPaintedItem {
     Q_OBJECT
     QML_ELEMENT
     // clang-format off
-    Q_PROPERTY(double time READ time WRITE setTime NOTIFY timeChanged) ///< ms since the dots started; one cycle is 1200
+    Q_PROPERTY(double time READ time NOTIFY timeChanged) ///< ms into the current cycle of 1200 since the dots started
     Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged)
     // clang-format on
 
@@ -25,7 +27,8 @@ public:
     static constexpr double cycle = 1200;  ///< ms
     static constexpr double stagger = 160; ///< ms between one dot and the next
     static constexpr double rise = 2.5;
-    static constexpr double frameInterval = 1000.0 / 30; ///< ms between drawn positions
+    static constexpr double frameInterval =
+        1000.0 / AnimatedPaintedItem::framesPerSecond; ///< ms between drawn positions
 
     // Where one dot is at a moment.
     struct Dot {
@@ -43,8 +46,7 @@ public:
     // The three dots as drawn at `time`: at the last whole frame interval.
     static std::array<Dot, 3> dots(double time, double width);
 
-    double time() const { return time_; }
-    void setTime(double time);
+    double time() const;
     const QColor& color() const { return color_; }
     void setColor(const QColor& color);
 
@@ -56,12 +58,12 @@ signals:
 
 protected:
     void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
+    void advanced(bool newFrame) override;
 
 private:
     // Asks for a repaint when what shows differs from what was drawn.
     void refresh();
 
-    double time_ = 0;
     QColor color_ = Qt::white;
     std::array<Dot, 3> drawn_;
 };

@@ -5,8 +5,6 @@
 #include <QPainter>
 #include <QQuickWindow>
 #include <cmath>
-#include <cstdint>
-#include <vector>
 
 namespace orlet {
 namespace {
@@ -18,52 +16,6 @@ QLinearGradient verticalGradient(const NotchBackgroundStyle::Stops& stops, doubl
         gradient.setColorAt(at, color);
     }
     return gradient;
-}
-
-// One pass of a running-sum box blur over a row or a column of alpha values.
-void boxBlurLine(std::uint8_t* data, int count, std::ptrdiff_t stride, int radius,
-                 std::vector<std::uint8_t>& line) {
-    line.assign(static_cast<std::size_t>(count), 0);
-    for (int i = 0; i < count; ++i) {
-        line[static_cast<std::size_t>(i)] = data[i * stride];
-    }
-    const int window = 2 * radius + 1;
-    int sum = 0;
-    for (int i = -radius; i <= radius; ++i) {
-        if (i >= 0 && i < count) {
-            sum += line[static_cast<std::size_t>(i)];
-        }
-    }
-    for (int i = 0; i < count; ++i) {
-        data[i * stride] = static_cast<std::uint8_t>(sum / window);
-        const int leaving = i - radius;
-        const int entering = i + radius + 1;
-        if (leaving >= 0) {
-            sum -= line[static_cast<std::size_t>(leaving)];
-        }
-        if (entering < count) {
-            sum += line[static_cast<std::size_t>(entering)];
-        }
-    }
-}
-
-// Three box passes each way come within a few percent of a Gaussian of the same spread.
-void gaussianishBlur(QImage& alpha, double sigma) {
-    const int radius =
-        std::max(1, static_cast<int>(std::lround(std::sqrt(4 * sigma * sigma + 1) / 2)));
-    std::vector<std::uint8_t> line;
-    const int width = alpha.width();
-    const int height = alpha.height();
-    const std::ptrdiff_t stride = alpha.bytesPerLine();
-    std::uint8_t* bits = alpha.bits();
-    for (int pass = 0; pass < 3; ++pass) {
-        for (int y = 0; y < height; ++y) {
-            boxBlurLine(bits + y * stride, width, 1, radius, line);
-        }
-        for (int x = 0; x < width; ++x) {
-            boxBlurLine(bits + x, height, stride, radius, line);
-        }
-    }
 }
 
 } // namespace
@@ -188,32 +140,6 @@ bool NotchBackground::contains(const QPointF& point) const {
     return bodyWidth_ > 0 && bodyHeight_ > 0 && outline().contains(point);
 }
 
-QImage NotchBackground::shadowImage(const QPainterPath& shape, QSize itemPoints, double scale,
-                                    const QColor& color, double radius) {
-    const QSize pixels(static_cast<int>(std::ceil(itemPoints.width() * scale)),
-                       static_cast<int>(std::ceil(itemPoints.height() * scale)));
-    QImage alpha(pixels, QImage::Format_Alpha8);
-    alpha.fill(0);
-    {
-        QPainter painter(&alpha);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.scale(scale, scale);
-        painter.translate(0, NotchBackgroundStyle::shadowOffset);
-        painter.fillPath(shape, Qt::black);
-    }
-    // A shadow's radius spreads about two standard deviations.
-    gaussianishBlur(alpha, radius * 0.5 * scale);
-    QImage shadow(pixels, QImage::Format_ARGB32_Premultiplied);
-    shadow.fill(color);
-    {
-        QPainter painter(&shadow);
-        painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-        painter.drawImage(0, 0, alpha);
-    }
-    shadow.setDevicePixelRatio(scale);
-    return shadow;
-}
-
 void NotchBackground::paintStyle(QPainter* painter, const NotchBackgroundStyle& style,
                                  double opacity) {
     if (opacity <= 0) {
@@ -235,8 +161,8 @@ void NotchBackground::paintStyle(QPainter* painter, const NotchBackgroundStyle& 
                                 .arg(style.shadowColor.rgba())
                                 .arg(style.shadowRadius * scale);
         if (key != shadowKey_) {
-            shadow_ =
-                shadowImage(path, size().toSize(), scale, style.shadowColor, style.shadowRadius);
+            shadow_ = ShadowImage::of(path.translated(0, NotchBackgroundStyle::shadowOffset),
+                                      style.shadowColor, style.shadowRadius, scale);
             shadowKey_ = key;
         }
         if (style.translucent) {
@@ -245,7 +171,7 @@ void NotchBackground::paintStyle(QPainter* painter, const NotchBackgroundStyle& 
             outside.addRect(boundingRect());
             painter->setClipPath(outside.subtracted(path));
         }
-        painter->drawImage(QPointF(0, 0), shadow_);
+        painter->drawImage(shadow_.origin, shadow_.image);
         painter->setClipping(false);
     }
     if (style.translucent) {

@@ -3,6 +3,7 @@
 #include "Notch/NotchBackgroundStyle.h"
 #include "Notch/NotchShape.h"
 #include "Notch/views/NotchHitShape.h"
+#include "Style/ShadowImage.h"
 
 #include <QColor>
 #include <QImage>
@@ -71,11 +72,6 @@ public:
     bool contains(const QPointF& point) const override;
     void paint(QPainter* painter) override;
 
-    // The shape filled in `color`, blurred by `radius` points, as a shadow image of the item's
-    // size at `scale` device pixels per point. Public for the tests.
-    static QImage shadowImage(const QPainterPath& shape, QSize itemPoints, double scale,
-                              const QColor& color, double radius);
-
 signals:
     void geometryInputChanged();
     void lookInputChanged();
@@ -94,7 +90,7 @@ private:
     std::optional<NotchBackgroundStyle::Input> fadingFrom_;
     QVariantAnimation fade_;
     NotchHitShape hitShape_{*this};
-    QImage shadow_;
+    ShadowImage::Drawn shadow_;
     QString shadowKey_;
 };
 

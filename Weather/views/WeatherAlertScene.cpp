@@ -6,7 +6,6 @@
 #include "Weather/views/WeatherAlertCanvas.h"
 #include "Weather/views/WeatherAlertStyle.h"
 
-#include <QAbstractAnimation>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QQuickWindow>
@@ -17,33 +16,6 @@
 #include <vector>
 
 namespace orlet {
-
-// Qt's animation time for the scene: it advances with every animation frame, from the same
-// driver as every other animation (so a test's manual driver moves it too).
-class WeatherAlertScene::Timeline : public QAbstractAnimation {
-public:
-    explicit Timeline(WeatherAlertScene& scene) : scene_(scene) {}
-    int duration() const override { return -1; }
-
-    void begin() {
-        last_ = 0;
-        start();
-    }
-
-protected:
-    // A frame moves the scene on by at most a tenth of a second: after a restart Qt may hand one
-    // frame all the time the scene spent hidden, and the weather should not leap.
-    void updateCurrentTime(int milliseconds) override {
-        scene_.advanceBy(std::clamp(milliseconds - last_, 0, longestFrameMs));
-        last_ = milliseconds;
-    }
-
-private:
-    static constexpr int longestFrameMs = 100;
-
-    WeatherAlertScene& scene_;
-    int last_ = 0;
-};
 
 namespace {
 
@@ -147,8 +119,9 @@ ShadowImage::Drawn symbolSprite(WeatherAlert::Kind kind, double scale) {
 } // namespace
 
 WeatherAlertScene::WeatherAlertScene(QQuickItem* parent)
-    : QQuickPaintedItem(parent), timeline_(std::make_unique<Timeline>(*this)) {
+    : AnimatedPaintedItem(parent, Resume::WhereItStopped) {
     setAntialiasing(true);
+    setAnimating(true);
 }
 
 WeatherAlertScene::~WeatherAlertScene() = default;
@@ -168,56 +141,17 @@ void WeatherAlertScene::setOrigin(double origin) {
     }
     origin_ = origin;
     emit originChanged();
-    setTime(origin_ + static_cast<double>(frame_) / framesPerSecond);
-}
-
-void WeatherAlertScene::setRunning(bool running) {
-    if (running == running_) {
-        return;
-    }
-    running_ = running;
-    emit runningChanged();
-    updateAnimating(window());
-}
-
-bool WeatherAlertScene::isAnimating() const {
-    return timeline_->state() == QAbstractAnimation::Running;
+    setTime(origin_ + elapsed());
 }
 
 double WeatherAlertScene::margin() {
     return ShadowImage::reach(glowRadius);
 }
 
-void WeatherAlertScene::itemChange(ItemChange change, const ItemChangeData& value) {
-    QQuickPaintedItem::itemChange(change, value);
-    if (change == ItemVisibleHasChanged) {
-        updateAnimating(window());
-    } else if (change == ItemSceneChange) {
-        updateAnimating(value.window);
+void WeatherAlertScene::advanced(bool newFrame) {
+    if (newFrame) {
+        setTime(origin_ + elapsed());
     }
-}
-
-void WeatherAlertScene::updateAnimating(const QQuickWindow* shownIn) {
-    const bool wanted = running_ && isVisible() && shownIn != nullptr;
-    if (wanted == isAnimating()) {
-        return;
-    }
-    if (wanted) {
-        timeline_->begin();
-    } else {
-        timeline_->stop();
-    }
-    emit animatingChanged();
-}
-
-void WeatherAlertScene::advanceBy(qint64 milliseconds) {
-    shownMs_ += milliseconds;
-    const auto frame = static_cast<qint64>(static_cast<double>(shownMs_) * framesPerSecond / 1000);
-    if (frame == frame_) {
-        return;
-    }
-    frame_ = frame;
-    setTime(origin_ + static_cast<double>(frame_) / framesPerSecond);
 }
 
 void WeatherAlertScene::setTime(double time) {

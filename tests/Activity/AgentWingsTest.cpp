@@ -124,11 +124,13 @@ std::vector<QQuickItem*> shownOfType(QQuickItem* root, const char* type) {
     return found;
 }
 
-// How many of the animations under `root` run.
+// How many of the animations under `root` run: QML's and the drawn items moving on their own.
 int runningAnimations(QObject* root) {
     int running = 0;
     for (QObject* object : root->findChildren<QObject*>()) {
-        if (object->inherits("QQuickAbstractAnimation") && object->property("running").toBool()) {
+        const bool animation = object->inherits("QQuickAbstractAnimation") ||
+                               object->inherits("orlet::AnimatedPaintedItem");
+        if (animation && object->property("running").toBool()) {
             ++running;
         }
     }

@@ -160,7 +160,7 @@ protected:
             view.load(QStringLiteral("Orlet.Weather"), QStringLiteral("WeatherAlertScene"),
                       {{QStringLiteral("kind"), static_cast<int>(kind)},
                        {QStringLiteral("origin"), origin},
-                       {QStringLiteral("running"), running}},
+                       {QStringLiteral("animating"), running}},
                       QSizeF(118 + 2 * m, 88 + 2 * m)));
         EXPECT_NE(item, nullptr);
         return item;
@@ -212,7 +212,7 @@ TEST_F(WeatherSceneOnScreen, AStormFlashBrightensTheTileAndTheTileHasRoundCorner
 TEST_F(WeatherSceneOnScreen, TimeFollowsAnimationFramesAtThirtyASecondOnlyWhileShown) {
     WeatherAlertScene* scene = show(view_, QmlKind::HeavyRain, 100, true);
     ASSERT_NE(scene, nullptr);
-    EXPECT_TRUE(scene->isAnimating());
+    EXPECT_TRUE(scene->isRunning());
     QSignalSpy redraws(scene, &WeatherAlertScene::timeChanged);
     view_.advance(1008ms); // 63 frames of 16 ms
     EXPECT_GE(redraws.count(), 29);
@@ -225,7 +225,7 @@ TEST_F(WeatherSceneOnScreen, TimeFollowsAnimationFramesAtThirtyASecondOnlyWhileS
     // Hidden: the time stands and nothing is redrawn.
     scene->parentItem()->setVisible(false);
     view_.settle();
-    EXPECT_FALSE(scene->isAnimating());
+    EXPECT_FALSE(scene->isRunning());
     const double stood = scene->time();
     redraws.clear();
     view_.advance(500ms);
@@ -236,13 +236,13 @@ TEST_F(WeatherSceneOnScreen, TimeFollowsAnimationFramesAtThirtyASecondOnlyWhileS
     // moves it a tenth of a second at most).
     scene->parentItem()->setVisible(true);
     view_.settle();
-    EXPECT_TRUE(scene->isAnimating());
+    EXPECT_TRUE(scene->isRunning());
     view_.advance(496ms);
     EXPECT_GT(scene->time(), stood + 0.4);
     EXPECT_LT(scene->time(), stood + 0.5 + 0.1 + 1.0 / 30);
 
-    scene->setRunning(false);
-    EXPECT_FALSE(scene->isAnimating());
+    scene->setAnimating(false);
+    EXPECT_FALSE(scene->isRunning());
 }
 
 TEST(WeatherAlertCardOnScreen, ShowsTheAlertsTextsInItsColoursAndGrowsItsSceneIn) {

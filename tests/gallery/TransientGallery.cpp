@@ -56,7 +56,7 @@ State transient(const char* state, std::function<TransientActivity(Scene&)> acti
                 }
                 if (auto* weather = view->findChild<QQuickItem*>(QStringLiteral("scene"));
                     weather != nullptr && sceneTime) {
-                    weather->setProperty("running", false);
+                    weather->setProperty("animating", false);
                     weather->setProperty("origin", *sceneTime);
                 }
                 keep.emplace_back(scene);
