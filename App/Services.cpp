@@ -289,19 +289,43 @@ Services::~Services() {
     living = nullptr;
 }
 
-// The appearance and the notch's background name the surfaces and edges in the same order.
-static_assert(static_cast<int>(Appearance::Surface::music) ==
-              static_cast<int>(NotchBackgroundStyle::Surface::Music));
-static_assert(static_cast<int>(Appearance::Edge::glow) ==
-              static_cast<int>(NotchBackgroundStyle::Edge::Glow));
+namespace {
+
+// The appearance's choice as the notch's background draws it; a new case fails to build here.
+NotchBackgroundStyle::Surface backgroundSurface(Appearance::Surface surface) {
+    switch (surface) {
+    case Appearance::Surface::black:
+        return NotchBackgroundStyle::Surface::Black;
+    case Appearance::Surface::glass:
+        return NotchBackgroundStyle::Surface::Glass;
+    case Appearance::Surface::tinted:
+        return NotchBackgroundStyle::Surface::Tinted;
+    case Appearance::Surface::music:
+        return NotchBackgroundStyle::Surface::Music;
+    }
+    return NotchBackgroundStyle::Surface::Black;
+}
+
+NotchBackgroundStyle::Edge backgroundEdge(Appearance::Edge edge) {
+    switch (edge) {
+    case Appearance::Edge::none:
+        return NotchBackgroundStyle::Edge::None;
+    case Appearance::Edge::line:
+        return NotchBackgroundStyle::Edge::Line;
+    case Appearance::Edge::glow:
+        return NotchBackgroundStyle::Edge::Glow;
+    }
+    return NotchBackgroundStyle::Edge::None;
+}
+
+} // namespace
 
 // The notch's look and wings follow the services they show.
 void Services::wireNotchContent() {
     NotchContent* content = notchContent_.get();
     const auto look = [appearance = appearance_.get(), content] {
-        const auto surface = static_cast<NotchBackgroundStyle::Surface>(appearance->surface());
-        const auto edge = static_cast<NotchBackgroundStyle::Edge>(appearance->edge());
-        content->setLook(surface, edge, appearance->surfaceTint());
+        content->setLook(backgroundSurface(appearance->surface()),
+                         backgroundEdge(appearance->edge()), appearance->surfaceTint());
     };
     look();
     for (const auto signal :

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Activity/ActivityServer.h"
+#include "QtTestSupport.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -24,22 +25,6 @@
 #include <vector>
 
 namespace orlet::test {
-
-// Runs the main thread's event loop until `done` holds or the time is up; the server answers
-// through queued calls, so tests wait for them here.
-template <typename Predicate>
-bool processUntil(Predicate done, std::chrono::milliseconds limit = std::chrono::seconds(5)) {
-    const QDeadlineTimer deadline(limit);
-    QTimer tick; // wakes the loop for conditions that change off it (other threads, children)
-    tick.start(5);
-    while (!done()) {
-        if (deadline.hasExpired()) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
-}
 
 // Counts the tasks the main thread runs for queued calls.
 class MainThreadTasks : public QObject {

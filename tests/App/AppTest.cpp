@@ -78,15 +78,7 @@ TEST(Updates, StartsOnceAndHasNoControllerOnLinux) {
     EXPECT_EQ(updates.controller(), nullptr);
 }
 
-// Runs the event loop until `done` or a generous deadline: the server side is asynchronous.
-template <typename Predicate> bool processUntil(Predicate done) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < 5000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    }
-    return done();
-}
+using test::processUntil;
 
 TEST(SingleInstance, ASecondStartHandsItsURLsToTheFirst) {
     test::TemporaryDirectory directory;

@@ -25,14 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-template <typename Predicate> bool processUntil(Predicate done) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < 10000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    }
-    return done();
-}
+using test::processUntil;
 
 long residentKilobytes() {
     long pages = 0, resident = 0;

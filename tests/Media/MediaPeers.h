@@ -1,5 +1,7 @@
 #pragma once
 
+#include "QtTestSupport.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QProcess>
@@ -11,22 +13,6 @@
 #include <unistd.h>
 
 namespace orlet::test {
-
-// Runs the main thread's event loop until `done` holds or the time is up. D-Bus replies and
-// child output arrive through it. The limit is generous: peers start slowly on a loaded machine.
-template <typename Predicate>
-bool processUntil(Predicate done, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
-    const QDeadlineTimer deadline(limit);
-    QTimer tick;
-    tick.start(10);
-    while (!done()) {
-        if (deadline.hasExpired()) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    }
-    return true;
-}
 
 // A program the test talks to through its standard input and output. It runs in a process
 // group of its own, which goes with this object, and it dies with the test process.

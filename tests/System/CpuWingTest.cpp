@@ -23,15 +23,7 @@ protected:
 
     // Lets the worker's answer reach the main thread: the monitor then waits on the clock.
     bool settled() {
-        const auto deadline = std::chrono::steady_clock::now() + 10s;
-        while (std::chrono::steady_clock::now() < deadline) {
-            QCoreApplication::processEvents();
-            if (clock.pendingCount() > 0) {
-                return true;
-            }
-            std::this_thread::sleep_for(1ms);
-        }
-        return false;
+        return test::processUntil([this] { return clock.pendingCount() > 0; }, 10s);
     }
 
     ManualClock clock;

@@ -5,6 +5,7 @@
 #include "Platform/ManualClock.h"
 #include "PropertyWatch.h"
 #include "QmlEnums.h"
+#include "QtTestSupport.h"
 #include "System/RingBuffer.h"
 #include "System/SamplerHub.h"
 
@@ -46,15 +47,7 @@ protected:
     // Waits for the worker's answer to reach the main thread: the monitor then waits on the
     // clock again (or, once stopped, the worker is gone).
     bool settled() {
-        const auto deadline = std::chrono::steady_clock::now() + 10s;
-        while (std::chrono::steady_clock::now() < deadline) {
-            QCoreApplication::processEvents();
-            if (clock.pendingCount() > 0) {
-                return true;
-            }
-            std::this_thread::sleep_for(1ms);
-        }
-        return false;
+        return test::processUntil([this] { return clock.pendingCount() > 0; }, 10s);
     }
 
     static bool waitUntil(const std::function<bool()>& condition) {

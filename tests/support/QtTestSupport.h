@@ -1,7 +1,11 @@
 #pragma once
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDebug>
 #include <QString>
+#include <QTimer>
+#include <chrono>
 #include <ostream>
 #include <vector>
 
@@ -17,6 +21,23 @@ void PrintTo(const T& value, std::ostream* out) {
 }
 
 namespace orlet::test {
+
+// Runs the main thread's event loop until `done` holds or the time is up: for answers that come
+// through queued calls, from other threads or from peers. The limit is generous, as peers start
+// slowly on a loaded machine; only a failing test waits it out.
+template <typename Predicate>
+bool processUntil(Predicate done, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+    const QDeadlineTimer deadline(limit);
+    QTimer tick; // wakes the loop for conditions that change off it (other threads, children)
+    tick.start(5);
+    while (!done()) {
+        if (deadline.hasExpired()) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
 
 // Keeps every Qt log message of its lifetime instead of printing it. One at a time.
 class LogCapture {
