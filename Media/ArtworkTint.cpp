@@ -11,10 +11,11 @@ std::optional<QColor> ArtworkTint::vividAverage(const QImage& image) {
     }
     // Premultiplied before scaling, so transparent areas count as black rather than as the
     // colour hidden under them. Qt's smooth scaling averages whole areas, as a high-quality
-    // draw into a small bitmap does.
-    const QImage source = image.hasAlphaChannel()
-                              ? image.convertToFormat(QImage::Format_ARGB32_Premultiplied)
-                              : image;
+    // draw into a small bitmap does, but only in 32 bits: it scales a one-bit picture (a
+    // single-colour PNG) into black and white.
+    const QImage source = image.format() == QImage::Format_RGB32
+                              ? image
+                              : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const QImage sample =
         source.scaled(sampleSize, sampleSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
             .convertToFormat(QImage::Format_RGBA8888_Premultiplied);

@@ -50,7 +50,10 @@ void RoundedImage::componentComplete() {
 // On the main thread, where the providers may be asked: painting may happen on another.
 void RoundedImage::load() {
     const bool wasLoaded = isLoaded();
-    image_ = source_.isEmpty() ? QImage() : read();
+    // In the format painting wants: Qt scales a one-bit picture (a single-colour PNG cover)
+    // smoothly into noise.
+    image_ =
+        source_.isEmpty() ? QImage() : read().convertToFormat(QImage::Format_ARGB32_Premultiplied);
     scaled_ = QImage();
     update();
     if (wasLoaded != isLoaded()) {

@@ -101,9 +101,13 @@ void NotchContentSlots::faded(const QString& key) {
     if (row < 0 || !slots_[static_cast<std::size_t>(row)].leaving) {
         return;
     }
+    // The row's view goes later than the row: its pop-up model goes after it, so the view's
+    // bindings never see it vanish.
+    TransientViewModel* transient = slots_[static_cast<std::size_t>(row)].transient.release();
     beginRemoveRows({}, row, row);
     slots_.erase(slots_.begin() + row);
     endRemoveRows();
+    transient->deleteLater();
 }
 
 QStringList NotchContentSlots::keys() const {

@@ -500,8 +500,10 @@ int Helper::run(std::span<const std::string> arguments) {
         end.id = id;
         const int shellStatus = outcome.shellStatus();
         if (shellStatus == 0) {
+            // The title showed in the wings while it ran; the end says "Done · 5s", as an
+            // agent's does.
             end.result = ActivityState::done;
-            end.message = title + " finished";
+            end.message = "Done";
         } else if (shellStatus == 130) {
             end.result = ActivityState::cancelled;
             end.message = title + " stopped";

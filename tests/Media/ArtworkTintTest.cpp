@@ -66,6 +66,14 @@ QImage redLeftGreenRight() {
     return image;
 }
 
+// A single-colour PNG decodes to one bit a pixel with a palette.
+QImage onePaletteBitRed() {
+    QImage image(64, 64, QImage::Format_Mono);
+    image.setColorTable({qRgb(255, 0, 0), qRgb(0, 0, 0)});
+    image.fill(0);
+    return image;
+}
+
 // Σw = 32 × 1.05 + 32 × 0.05 = 35.2; grey g = 128/255.
 constexpr double grey = 128.0 / 255.0;
 constexpr double mixedRed = 32 * grey * 0.05 / 35.2;
@@ -79,6 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
                  filled(300, 300, Qt::black),
                  {0, 0.35f, 0.75f}},
         TintCase{"pure red stays pure red", filled(64, 64, Qt::red), {0, 1, 1}},
+        TintCase{"a one-bit palette picture keeps its colour", onePaletteBitRed(), {0, 1, 1}},
         TintCase{"a dark muted colour is brightened, keeping its saturation",
                  filled(16, 16, QColor(51, 26, 26)),
                  {0, 0.49f, 0.75f}},

@@ -181,6 +181,45 @@ TEST_F(ArtworkViewTest, ArtworkFillsARoundedSquare) {
     EXPECT_TRUE(harness.symbol(QStringLiteral("music.note")));
 }
 
+TEST_F(ArtworkViewTest, CoversOfEveryPixelFormatKeepTheirColour) {
+    // Covers are far larger than the wing's square: scaled down to less than half.
+    const QColor cover(224, 64, 40);
+    const auto palette = [&](QImage::Format format) {
+        QImage image(160, 160, format);
+        image.setColorTable({cover.rgb(), qRgb(0, 0, 0)});
+        image.fill(0);
+        return image;
+    };
+    const auto converted = [&](QImage::Format format) {
+        QImage image(160, 160, QImage::Format_RGB32);
+        image.fill(cover);
+        return image.convertToFormat(format);
+    };
+    const struct {
+        const char* name;
+        QImage artwork;
+    } cases[] = {
+        {"one-bit palette, as a single-colour PNG decodes", palette(QImage::Format_Mono)},
+        {"one-bit palette, least significant bit first", palette(QImage::Format_MonoLSB)},
+        {"eight-bit palette", palette(QImage::Format_Indexed8)},
+        {"16-bit colour", converted(QImage::Format_RGB16)},
+        {"24-bit colour", converted(QImage::Format_RGB888)},
+        {"with alpha", converted(QImage::Format_ARGB32)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // 16-bit colour widens 224 to 231.
+        const QColor expected = c.artwork.pixelColor(5, 5);
+        ASSERT_NEAR(expected.red(), cover.red(), 8);
+        artwork = c.artwork;
+        ASSERT_TRUE(load(QStringLiteral("image://orlet/artwork/1")));
+        const QImage image = harness.grab();
+        for (const QPoint at : {QPoint(22, 22), QPoint(8, 30), QPoint(36, 12)}) {
+            EXPECT_EQ(image.pixelColor(at), expected) << at.x() << "," << at.y();
+        }
+    }
+}
+
 TEST_F(ArtworkViewTest, TheAppIconSitsOnTheBottomTrailingCornerMovedOut) {
     ASSERT_TRUE(load({}, QStringLiteral("qrc:/nothing.png")));
     QQuickItem* badge = nullptr;

@@ -112,6 +112,28 @@ TEST_F(NotchViewTest, ALeavingPopUpKeepsWhatItShowedWhileItFades) {
     EXPECT_EQ(list.rowCount(), 1);
 }
 
+TEST_F(NotchViewTest, ContentThatFadedOutLeavesWithoutTouchingItsGoneModels) {
+    QStringList warnings;
+    QObject::connect(&view_.engine(), &QQmlEngine::warnings, [&](const QList<QQmlError>& errors) {
+        for (const QQmlError& error : errors) {
+            warnings << error.toString();
+        }
+    });
+    show();
+    // The wings give way to a pop-up, which gives way to another kind, which ends.
+    scene_.model.setLiveActivity(LiveActivity::cpu);
+    settle();
+    scene_.model.show(TransientActivity::level(Level::volume, 0.3, false));
+    settle();
+    scene_.model.show(TransientActivity::level(Level::brightness, 0.5, false));
+    settle();
+    scene_.model.setLiveActivity(std::nullopt);
+    scene_.clock.advance(10s);
+    settle();
+    EXPECT_EQ(contentSlots()->rowCount(), 0) << contentSlots()->keys().join(u',').toStdString();
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(u'\n').toStdString();
+}
+
 TEST_F(NotchViewTest, SlotsFollowThePhaseThePopUpAndTheWings) {
     struct Step {
         const char* name;

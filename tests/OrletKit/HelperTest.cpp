@@ -511,6 +511,27 @@ TEST_F(HelperProcess, RunReportsTheCommandAndPassesItsStatusThrough) {
     EXPECT_EQ(sent[2]["message"], "Build failed (exit 3)");
 }
 
+TEST_F(HelperProcess, RunEndsWithHowTheCommandEnded) {
+    const struct {
+        const char* script;
+        const char* result;
+        const char* message;
+    } cases[] = {
+        {"exit 0", "done", "Done"},
+        {"exit 130", "cancelled", "Build stopped"},
+        {"exit 2", "failed", "Build failed (exit 2)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        FakeOrlet orlet(socketPath());
+        helper({"run", "--title", "Build", "--", "sh", "-c", c.script});
+        const auto sent = lines(orlet.settle().at(0));
+        ASSERT_EQ(sent.size(), 3u);
+        EXPECT_EQ(sent[2]["result"], c.result);
+        EXPECT_EQ(sent[2]["message"], c.message);
+    }
+}
+
 TEST_F(HelperProcess, RunEndsWithTheSignalThatEndedTheCommand) {
     FakeOrlet orlet(socketPath());
     const auto result = helper({"run", "--", "sh", "-c", "kill -TERM $$"});

@@ -1,20 +1,31 @@
-// The closed notch's wings in the running application, each fed by its real road: music from
-// mpv over MPRIS, a coding agent's hooks through the helper, keep-awake from a second start's
-// URL held through a logind on a private system bus.
+// The closed notch's wings and pop-ups in the running application, each fed by its real road:
+// music from mpv over MPRIS, a coding agent's hooks and the helper's commands, keep-awake from a
+// second start's URL held through a logind on a private system bus, the volume from a private
+// PulseAudio.
 #include "ChildProcess.h"
 #include "DBusDaemon.h"
 #include "OrletHome.h"
+#include "PulseServer.h"
 #include "ToneFile.h"
 #include "XDesktop.h"
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <optional>
+#include <ostream>
+#include <tuple>
 #include <unistd.h>
 
 namespace orlet::test {
+
+void PrintTo(const PixelRect& rect, std::ostream* out) {
+    *out << rect.width << "x" << rect.height << "+" << rect.x << "+" << rect.y;
+}
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -118,8 +129,10 @@ protected:
         ASSERT_FALSE(system_.address().empty()) << "the system bus did not start";
         logind_ = system_.mock("logind", loginName);
         ASSERT_TRUE(logind_) << "the logind mock did not start";
-        desktop_ = XDesktop::startXvfb(screenWidth, screenHeight);
+        startDesktop();
     }
+
+    virtual void startDesktop() { desktop_ = XDesktop::startXvfb(screenWidth, screenHeight); }
 
     void TearDown() override {
         // A helper the application left behind must not outlive the test.
@@ -129,8 +142,8 @@ protected:
         }
     }
 
-    void startOrlet() {
-        orlet_ = home_.start(*desktop_);
+    void startOrlet(const Environment& extra = {}) {
+        orlet_ = home_.start(*desktop_, {}, extra);
         ASSERT_TRUE(orlet_->waitForErr("first frame", 30s)) << orlet_->err();
         ASSERT_TRUE(waitFor(noWings)) << orlet_->err();
     }
@@ -143,16 +156,19 @@ protected:
         EXPECT_EQ(exit->code, 0) << second->err();
     }
 
-    void startMpv() {
-        writeTone(home_.path() / "tone.wav", 10);
+    void startMpv(const ToneTags& tags = {}) {
+        writeTone(home_.path() / "tone.wav", 10, tags);
+        std::vector<std::string> argv{
+            "mpv",       "--no-config", "--really-quiet",  "--idle=no",
+            "--vo=null", "--ao=null",   "--loop-file=inf", std::string("--script=") + mprisPlugin};
+        if (tags.title.empty()) {
+            argv.push_back("--force-media-title=Orlet Tone");
+        }
+        argv.push_back((home_.path() / "tone.wav").string());
         mpv_ = std::make_unique<BackgroundProcess>(
-            std::vector<std::string>{
-                "mpv", "--no-config", "--really-quiet", "--idle=no", "--vo=null", "--ao=null",
-                "--loop-file=inf", std::string("--script=") + mprisPlugin,
-                "--force-media-title=Orlet Tone", (home_.path() / "tone.wav").string()},
-            Environment{{"PATH", "/usr/bin:/bin"},
-                        {"HOME", home_.path().string()},
-                        {"DBUS_SESSION_BUS_ADDRESS", session_.address()}});
+            argv, Environment{{"PATH", "/usr/bin:/bin"},
+                              {"HOME", home_.path().string()},
+                              {"DBUS_SESSION_BUS_ADDRESS", session_.address()}});
         ASSERT_TRUE(eventually([&] { return playbackStatus() == "'Playing'"; }, 20s))
             << mpv_->err();
     }
@@ -354,6 +370,199 @@ TEST_F(LiveActivityDesktop, ATerminationWithMusicAndKeepAwakeOnLeavesNothingBehi
     EXPECT_TRUE(eventually([&] { return inhibitors() == noInhibitors; })) << inhibitors();
     // Given back on the way out, not left to the screen saver to notice.
     EXPECT_EQ(screenSaverInhibitions(), "(@as [],)\n");
+}
+
+// The closed body's wings on the screen, the ears left out.
+PixelRect leftWing(const Wings& wings) {
+    return {middle - wings.body / 2, 0, (wings.body - notchWidth) / 2, 32};
+}
+PixelRect rightWing(const Wings& wings) {
+    return {middle + notchWidth / 2, 0, (wings.body - notchWidth) / 2, 32};
+}
+
+bool coverRed(int r, int g, int b) {
+    return r > 170 && g < 110 && b < 100;
+}
+bool successGreen(int r, int g, int b) {
+    return g > 150 && r < 150 && b < 180 && g > r + 50;
+}
+bool levelWhite(int r, int g, int b) {
+    return std::min({r, g, b}) > 200;
+}
+
+// The columns of `area` that hold a pixel passing `test`: how wide a drawing is.
+int columnsWith(const Image& image, const PixelRect& area,
+                const std::function<bool(int, int, int)>& test) {
+    int columns = 0;
+    for (int x = area.x; x < area.x + area.width; ++x) {
+        columns += image.pixelsInside({x, area.y, 1, area.height}, test) > 0 ? 1 : 0;
+    }
+    return columns;
+}
+
+// The longest horizontal run of pixels passing `test` in `area`: a bar's fill, where glyphs
+// stay short.
+int longestRun(const Image& image, const PixelRect& area,
+               const std::function<bool(int, int, int)>& test) {
+    int longest = 0;
+    for (int y = area.y; y < area.y + area.height; ++y) {
+        int run = 0;
+        for (int x = area.x; x < area.x + area.width; ++x) {
+            run = image.pixelsInside({x, y, 1, 1}, test) > 0 ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+    }
+    return longest;
+}
+
+std::string pngOf(const std::string& colour) {
+    TemporaryDirectory folder("/tmp/orlet-cover-");
+    const std::filesystem::path path = folder.path() / "cover.png";
+    const ChildProcess::Result made = ChildProcess::run(
+        {"convert", "-size", "64x64", "xc:" + colour, path.string()}, {{"PATH", "/usr/bin:/bin"}});
+    std::ifstream file(path, std::ios::binary);
+    return made.exitCode == 0 ? std::string(std::istreambuf_iterator<char>(file), {}) : "";
+}
+
+// The desktop as people have it: Xorg with a compositing manager blending the glass body over
+// the wallpaper.
+class LiveActivityCompositedDesktop : public LiveActivityDesktop {
+protected:
+    void SetUp() override {
+        if (const auto missing = XDesktop::missingTools(true)) {
+            GTEST_SKIP() << "no dummy Xorg: " << *missing;
+        }
+        LiveActivityDesktop::SetUp();
+    }
+
+    void startDesktop() override {
+        desktop_ = XDesktop::startXorgDummy({{"L", 0, 0, screenWidth, screenHeight, true}});
+        desktop_->startCompositor();
+    }
+
+    Image screenshot(const std::string& name = "screen") {
+        return desktop_->screenshot(home_.path() / (name + ".png"));
+    }
+
+    // Screenshots until one passes `wanted`; the last one stays in `last`.
+    bool waitForScreen(const std::function<bool(const Image&)>& wanted, Image& last,
+                       std::chrono::milliseconds timeout = 10s) {
+        return eventually(
+            [&] {
+                last = screenshot();
+                return wanted(last);
+            },
+            timeout);
+    }
+};
+
+TEST_F(LiveActivityCompositedDesktop, PlayingMusicShowsItsCoverLeftAndAMovingWaveformRight) {
+    // mpv's MPRIS plugin names a cover beside the file, as music folders have them; the cover
+    // inside the file it does not publish.
+    const std::string cover = pngOf("#e0402a");
+    ASSERT_FALSE(cover.empty());
+    std::ofstream(home_.path() / "cover.png", std::ios::binary) << cover;
+    startOrlet();
+    startMpv({"Orlet Tone", "The Test Signals", cover});
+    ASSERT_TRUE(waitFor(shortWings)) << seen_;
+
+    // The 22-point cover, rounded, 12 points in from the body's left edge; the waveform in the
+    // cover's tint right of the camera.
+    Image shown;
+    EXPECT_TRUE(waitForScreen(
+        [](const Image& image) {
+            return image.pixelsInside(leftWing(shortWings), coverRed) > 22 * 18 &&
+                   image.pixelsInside(rightWing(shortWings), coverRed) > 20;
+        },
+        shown))
+        << "cover pixels left " << shown.pixelsInside(leftWing(shortWings), coverRed)
+        << ", waveform pixels right " << shown.pixelsInside(rightWing(shortWings), coverRed) << "\n"
+        << orlet_->err();
+
+    // Once the body has settled from its pop (the left half stands still), two moments of the
+    // playing waveform differ in the right wing and nowhere else.
+    Image earlier = screenshot("first");
+    Image later;
+    int differing = 0;
+    PixelRect changed;
+    const bool moved = waitForScreen(
+        [&](const Image& image) {
+            changed = earlier.differenceFrom(image, &differing);
+            const bool settled = changed.x >= middle;
+            if (!settled) {
+                earlier = image;
+            }
+            return settled && differing > 10;
+        },
+        later, 5s);
+    ASSERT_TRUE(moved) << "the waveform stood still or the body never settled: " << differing
+                       << " pixels changed in " << ::testing::PrintToString(changed);
+    const PixelRect wing = rightWing(shortWings);
+    EXPECT_GE(changed.x, wing.x) << ::testing::PrintToString(changed);
+    EXPECT_LE(changed.x + changed.width, wing.x + wing.width) << ::testing::PrintToString(changed);
+    EXPECT_LE(changed.y + changed.height, wing.height) << ::testing::PrintToString(changed);
+}
+
+TEST_F(LiveActivityCompositedDesktop, ANotificationFromTheHelperPopsUpWithItsTextInItsColour) {
+    const std::string id = home_.allowHelper();
+    startOrlet();
+    ASSERT_TRUE(logs("API listening on " + home_.apiSocket().string())) << orlet_->err();
+    const std::size_t before = logged();
+    const ChildProcess::Result sent =
+        ChildProcess::run({ORLET_HELPER_PATH, "notify", "--severity", "success", "Build passed"},
+                          home_.environment());
+    ASSERT_EQ(sent.exitCode, 0) << sent.err;
+    EXPECT_TRUE(logs("Pop-up from " + id + " : Build passed", before)) << orlet_->err();
+    ASSERT_TRUE(waitFor(popUp)) << seen_ << "\n" << orlet_->err();
+    // The check mark and the text in the success green, right of the camera: far wider than
+    // the mark alone.
+    Image shown;
+    EXPECT_TRUE(waitForScreen(
+        [](const Image& image) { return columnsWith(image, rightWing(popUp), successGreen) > 50; },
+        shown))
+        << "green columns right of the camera: "
+        << columnsWith(shown, rightWing(popUp), successGreen);
+    EXPECT_EQ(shown.pixelsInside(leftWing(popUp), successGreen), 0);
+}
+
+TEST_F(LiveActivityCompositedDesktop, AVolumeSetWithPactlPopsUpItsLevelOnTheBar) {
+    const PulseServer pulse;
+    ASSERT_TRUE(pulse.ready()) << "the private PulseAudio did not start";
+    ASSERT_EQ(pulse.pactl({"set-sink-volume", "orlet_test", "50%"}).exitCode, 0);
+    startOrlet({{"PULSE_SERVER", pulse.address()}});
+
+    // The bar is 44 points long; its fill follows the level, the percentage stays short.
+    const PixelRect wing = rightWing(popUp);
+    Image shown;
+    for (const auto& [volume, shortest, longest] :
+         {std::tuple{"80%", 30, 40}, std::tuple{"20%", 4, 14}}) {
+        ASSERT_EQ(pulse.pactl({"set-sink-volume", "orlet_test", volume}).exitCode, 0);
+        EXPECT_TRUE(waitFor(popUp)) << volume << ": " << seen_ << "\n" << orlet_->err();
+        EXPECT_TRUE(waitForScreen(
+            [&](const Image& image) {
+                const int fill = longestRun(image, wing, levelWhite);
+                return fill >= shortest && fill <= longest;
+            },
+            shown))
+            << volume << ": the longest white run right of the camera is "
+            << longestRun(shown, wing, levelWhite);
+    }
+}
+
+TEST_F(LiveActivityCompositedDesktop, ACommandRunThroughTheHelperShowsItsWingsThenHowLongItTook) {
+    const std::string id = home_.allowHelper();
+    startOrlet();
+    ASSERT_TRUE(logs("API listening on " + home_.apiSocket().string())) << orlet_->err();
+    const std::size_t before = logged();
+    // Half a second over the whole seconds the pop-up shows, for a start that arrives late.
+    BackgroundProcess run({ORLET_HELPER_PATH, "run", "--", "sleep", "2.5"}, home_.environment());
+    EXPECT_TRUE(logs("Live activity: agent", before)) << orlet_->err();
+    EXPECT_TRUE(waitFor(agentWings)) << seen_;
+    const auto exit = run.waitForExit(15s);
+    ASSERT_TRUE(exit) << "the command still runs";
+    EXPECT_EQ(exit->code, 0) << run.err();
+    EXPECT_TRUE(logs("Pop-up from " + id + " : Done \u00b7 2s", before)) << orlet_->err();
+    EXPECT_TRUE(waitFor(popUp)) << seen_;
 }
 
 } // namespace
