@@ -172,11 +172,13 @@ TEST(MachineTest, CPULoadMatchesVmstatUnderLoadOnOneCore) {
         };
         const double theirs = 100 - column("id") - column("wa");
         const double ours = load->total * 100;
-        // One of the cores is busy: the load cannot be near idle.
-        EXPECT_GE(ours, 100.0 / static_cast<double>(load->perCore.size()) - 10);
-        if (!last && std::abs(ours - theirs) > 5) {
+        // One of the cores is busy: the load cannot be near idle. On a loaded machine the
+        // worker may start late, which the retry allows for.
+        const double oneCore = 100.0 / static_cast<double>(load->perCore.size());
+        if (!last && (ours < oneCore - 10 || std::abs(ours - theirs) > 5)) {
             return false;
         }
+        EXPECT_GE(ours, oneCore - 10);
         EXPECT_LE(std::abs(ours - theirs), 5.0) << "ours " << ours << "\n" << vmstat.out;
         return true;
     });

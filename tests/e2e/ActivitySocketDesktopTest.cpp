@@ -62,6 +62,13 @@ std::pair<std::string, std::string> fileLimits(pid_t pid) {
     return {};
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer's own bookkeeping, and a program that runs several times slower.
+constexpr int sanitizerScale = 5;
+#else
+constexpr int sanitizerScale = 1;
+#endif
+
 double milliseconds(Steady::duration duration) {
     return std::chrono::duration<double, std::milli>(duration).count();
 }
@@ -111,6 +118,11 @@ protected:
         }
         environment["QT_QPA_PLATFORM"] = "xcb";
         environment["ORLET_REPORT_STARTUP"] = "1";
+#if defined(__SANITIZE_ADDRESS__)
+        // Freed memory is held back for a while under the sanitizer; little, so growth shows.
+        std::string& options = environment["ASAN_OPTIONS"];
+        options += (options.empty() ? "" : ":") + std::string("quarantine_size_mb=4");
+#endif
         prefix.push_back(ORLET_APP_PATH);
         return desktop_->launch(prefix, environment);
     }
@@ -192,9 +204,9 @@ TEST_F(ActivitySocketDesktop, AClientThatFloodsAndNeverReadsCostsLittleAndDelays
     RecordProperty("exit_ms", std::to_string(milliseconds(exitTook)));
 
     EXPECT_FALSE(runaway) << "more than 1 GiB resident";
-    EXPECT_LT(peak, before + 32 * 1024) << "KiB resident at the peak";
+    EXPECT_LT(peak, before + 32 * 1024 * sanitizerScale) << "KiB resident at the peak";
     EXPECT_EQ(answered, asked);
-    EXPECT_LE(slowest, 100ms);
+    EXPECT_LE(slowest, 100ms * sanitizerScale);
     ASSERT_TRUE(exit) << "still running after SIGTERM";
     EXPECT_LE(exitTook, 1s);
     EXPECT_EQ(exit->code, 0) << orlet->err();

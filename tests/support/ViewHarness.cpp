@@ -37,6 +37,11 @@ ViewHarness::ViewHarness() {
 
 ViewHarness::~ViewHarness() {
     delete root_;
+    // The scene graph lets go of a deleted image's texture at its next frame; the software
+    // renderer drops any still waiting when its window goes, so one more frame is drawn first.
+    if (window_->isExposed()) {
+        window_->grabWindow();
+    }
     window_.reset();
 }
 
