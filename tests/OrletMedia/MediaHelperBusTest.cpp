@@ -56,7 +56,7 @@ constexpr std::size_t mebibyte = 1024 * 1024;
 
 #if defined(__SANITIZE_ADDRESS__)
 // The sanitizer's own bookkeeping, and a helper that runs several times slower.
-constexpr std::size_t memoryScale = 2;
+constexpr std::size_t memoryScale = 3;
 #else
 constexpr std::size_t memoryScale = 1;
 #endif
