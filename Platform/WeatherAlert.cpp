@@ -1,5 +1,7 @@
 #include "Platform/WeatherAlert.h"
 
+#include <QRegularExpression>
+
 namespace orlet {
 
 namespace {
@@ -79,7 +81,10 @@ QString WeatherAlert::when(const QDateTime& now, const QLocale& locale,
         return QStringLiteral("Now");
     }
     const QDateTime local = start.toTimeZone(zone);
-    const QString time = locale.toString(local.time(), QLocale::ShortFormat);
+    // Some locales' short style (the C locale's among them) still carries seconds.
+    QString pattern = locale.timeFormat(QLocale::ShortFormat);
+    pattern.remove(QRegularExpression(QStringLiteral("[:.]ss")));
+    const QString time = locale.toString(local.time(), pattern);
     if (local.date() == now.toTimeZone(zone).date()) {
         return QStringLiteral("Around ") + time;
     }

@@ -18,9 +18,16 @@ namespace orlet::test {
 struct NotchScene {
     static inline const NotchGeometry laptop{{0, 0, 1440, 900}, {190, 24}, false};
 
-    explicit NotchScene(NotchGeometry geometry = laptop, NotchContent::Environment content = {})
-        : model(geometry, NotchViewModel::Environment{clock, preferences, {}, {}, {}, {}}),
-          content(std::move(content)) {}
+    explicit NotchScene(NotchGeometry geometry = laptop, NotchContent::Environment content = {},
+                        NotchContent::Wings wings = {})
+        : model(geometry,
+                NotchViewModel::Environment{clock,
+                                            preferences,
+                                            [this] { return lyricsOnNotch; },
+                                            {},
+                                            {},
+                                            [this](const QString&) { return appsHaveIcons; }}),
+          content(std::move(content), wings) {}
 
     QVariantMap properties() {
         return {{QStringLiteral("notch"), QVariant::fromValue(&model)},
@@ -34,6 +41,9 @@ struct NotchScene {
     DefaultsStore store{QString::fromStdString((directory.path() / "defaults.json").string())};
     AppSettings settings{store, loginItem};
     SettingsNotchPreferences preferences{settings};
+    // What the application's services would say; call model.refreshShape() after a change.
+    bool lyricsOnNotch = false;
+    bool appsHaveIcons = false;
     NotchViewModel model;
     NotchContent content;
     NotchContentSlots contentSlots{&model};

@@ -195,6 +195,7 @@ struct WhenCase {
     QDateTime now;
     QDateTime start;
     const char* expected;
+    QLocale locale = QLocale(QLocale::English, QLocale::UnitedStates);
 };
 
 class WhenText : public testing::TestWithParam<WhenCase> {};
@@ -202,8 +203,7 @@ class WhenText : public testing::TestWithParam<WhenCase> {};
 TEST_P(WhenText, SaysNowOrAroundWhatTime) {
     const WhenCase& c = GetParam();
     const WeatherAlert alert{Kind::wind, c.start, std::nullopt, std::nullopt};
-    EXPECT_EQ(alert.when(c.now, QLocale(QLocale::English, QLocale::UnitedStates),
-                         QTimeZone("Europe/Berlin")),
+    EXPECT_EQ(alert.when(c.now, c.locale, QTimeZone("Europe/Berlin")),
               QString::fromUtf8(c.expected));
 }
 
@@ -221,6 +221,8 @@ INSTANTIATE_TEST_SUITE_P(
         {"after midnight is tomorrow", berlin(2, 23), berlin(3, 2), "Around 2:00 AM tomorrow"},
         {"the calendar day is the local one, not UTC's", berlin(2, 0, 30), berlin(2, 3),
          "Around 3:00 AM"},
+        {"a locale whose short style has seconds says hours and minutes", berlin(2, 14),
+         berlin(2, 16), "Around 16:00", QLocale::c()},
     }),
     test::SentenceName());
 

@@ -1,8 +1,5 @@
-#include "Awake/KeepAwake.h"
-#include "Awake/views/AwakeWingModel.h"
-#include "AwakeFakes.h"
 #include "Gallery.h"
-#include "Platform/ManualClock.h"
+#include "WingScenes.h"
 
 #include <memory>
 
@@ -11,15 +8,6 @@ namespace orlet::gallery {
 namespace {
 
 using Mode = KeepAwake::Mode;
-
-// Keep-awake over fakes and its wing model, on a manual clock.
-struct AwakeScene {
-    ManualClock clock;
-    KeepAwake awake{{clock, std::make_shared<test::FakePowerManagement>(),
-                     std::make_shared<test::FakeProcessWatcher>(),
-                     [] { return std::vector<RunningApp>{}; }}};
-    AwakeWingModel model{awake, clock};
-};
 
 State trailing(const char* state, std::function<std::optional<Mode>(const ManualClock&)> mode) {
     const QSizeF size(80, 22);

@@ -21,6 +21,7 @@ struct State {
 
 // Each subsystem adds its states here.
 std::vector<State> notchStates();
+std::vector<State> closedNotchStates();
 std::vector<State> weatherStates();
 std::vector<State> mediaStates();
 std::vector<State> awakeStates();

@@ -1,6 +1,10 @@
+#include "AgentWingScene.h"
 #include "Gallery.h"
 #include "NotchScene.h"
+#include "WingScenes.h"
 
+#include <QLinearGradient>
+#include <QPainter>
 #include <memory>
 
 namespace orlet::gallery {
@@ -30,7 +34,126 @@ void open(test::NotchScene& scene, Look::Surface surface, Look::Edge edge,
     scene.model.expand();
 }
 
+// Every wing model on its service, and the notch whose content holds them.
+struct ClosedScene {
+    NowPlayingScene music;
+    TimerScene timer;
+    CpuScene cpu;
+    AwakeScene awake;
+    test::AgentWingScene agent;
+    test::NotchScene notch{test::NotchScene::laptop,
+                           {},
+                           NotchContent::Wings{music.model.get(), &timer.model, &cpu.model,
+                                               &awake.model, agent.model.get()}};
+};
+
+// A cover: a diagonal gradient with a light disc, so the crop and the tint show.
+QImage cover() {
+    QImage image(300, 300, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    QLinearGradient gradient(0, 0, image.width(), image.height());
+    gradient.setColorAt(0, QColor(0xE0, 0x4F, 0x2E));
+    gradient.setColorAt(1, QColor(0x3A, 0x1C, 0x71));
+    painter.fillRect(image.rect(), gradient);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(QColor(255, 230, 180));
+    painter.setPen(Qt::NoPen);
+    painter.drawEllipse(QRectF(90, 90, 120, 120));
+    return image;
+}
+
+// The closed notch showing `activity` with the wing models as `prepare` leaves them.
+State closed(const char* state, LiveActivity activity, std::function<void(ClosedScene&)> prepare) {
+    return {QStringLiteral("notch-closed"), QString::fromUtf8(state), panel,
+            [activity, prepare](test::ViewHarness& harness, std::vector<std::any>& keep) {
+                auto scene = std::make_shared<ClosedScene>();
+                prepare(*scene);
+                ClosedScene* s = scene.get();
+                auto& images = harness.engine().images();
+                images.addSource(QStringLiteral("artwork"), [s](const QString&, const QSize&) {
+                    return s->music.service->artworkImage();
+                });
+                images.addSource(QStringLiteral("app"), s->agent.icons.source());
+                harness.setBackground(QColor(92, 98, 110));
+                harness.load(QStringLiteral("Orlet.Notch"), QStringLiteral("NotchView"),
+                             s->notch.properties(), panel);
+                s->notch.model.setLiveActivity(activity);
+                // The notch's pop on a new activity is over.
+                s->notch.clock.advance(NotchViewModel::popDuration);
+                harness.advance(std::chrono::milliseconds(1500));
+                keep.emplace_back(scene);
+            }};
+}
+
+void music(ClosedScene& s, bool playing, bool artwork = true) {
+    s.music.play("Orlet Tone", playing, artwork ? cover() : QImage());
+    s.notch.content.setMusicTint(s.music.service->tint().value_or(QColor()));
+}
+
+void agent(ClosedScene& s, const char* fields) {
+    s.agent.start(test::AgentWingScene::terminal, "agent", fields);
+}
+
 } // namespace
+
+std::vector<State> closedNotchStates() {
+    using namespace std::chrono_literals;
+    using Mode = KeepAwake::Mode;
+    return {
+        closed("music-playing", LiveActivity::nowPlaying, [](ClosedScene& s) { music(s, true); }),
+        closed("music-paused", LiveActivity::nowPlaying, [](ClosedScene& s) { music(s, false); }),
+        closed("music-no-artwork", LiveActivity::nowPlaying,
+               [](ClosedScene& s) { music(s, true, false); }),
+        closed("music-lyric-line", LiveActivity::nowPlaying,
+               [](ClosedScene& s) {
+                   s.music.lyrics.setEnabled(true);
+                   music(s, true);
+                   s.music.answerLyrics("And I will always love you");
+                   s.notch.lyricsOnNotch = s.music.lyrics.showsOnNotch();
+                   s.notch.model.refreshShape();
+               }),
+        closed("timer-running", LiveActivity::timer,
+               [](ClosedScene& s) {
+                   s.timer.timer.startPreset(2);
+                   s.timer.clock.advance(61s);
+               }),
+        closed("timer-paused", LiveActivity::timer,
+               [](ClosedScene& s) {
+                   s.timer.timer.startMinutes(5);
+                   s.timer.clock.advance(28s);
+                   s.timer.timer.pause();
+               }),
+        closed("cpu-no-sample", LiveActivity::cpu, [](ClosedScene&) {}),
+        closed("cpu-42", LiveActivity::cpu, [](ClosedScene& s) { s.cpu.sample(42); }),
+        closed(
+            "awake-until", LiveActivity::awake,
+            [](ClosedScene& s) { s.awake.awake.start(Mode::until(s.awake.clock.date() + 45min)); }),
+        closed("awake-while-running", LiveActivity::awake,
+               [](ClosedScene& s) {
+                   s.awake.awake.start(Mode::whileRunning(42, QStringLiteral("Firefox")));
+               }),
+        closed("awake-indefinite", LiveActivity::awake,
+               [](ClosedScene& s) { s.awake.awake.start(Mode::indefinite()); }),
+        closed("agent-progress", LiveActivity::agent,
+               [](ClosedScene& s) { agent(s, R"("title":"Claude Code","progress":0.42)"); }),
+        closed("agent-thinking", LiveActivity::agent,
+               [](ClosedScene& s) { agent(s, R"("title":"Claude Code")"); }),
+        closed("agent-waiting", LiveActivity::agent,
+               [](ClosedScene& s) {
+                   agent(s, R"("title":"Claude Code","progress":0.42,"state":"waiting")");
+               }),
+        closed("agent-plus-two", LiveActivity::agent,
+               [](ClosedScene& s) {
+                   using Scene = test::AgentWingScene;
+                   s.agent.start(Scene::editor, "review", R"("title":"Codex review")");
+                   s.agent.clock.advance(1s);
+                   s.agent.start(Scene::bare, "build", R"("title":"Build")");
+                   s.agent.clock.advance(1s);
+                   agent(s, R"("title":"Claude Code")");
+               }),
+        closed("demo", LiveActivity::demo, [](ClosedScene&) {}),
+    };
+}
 
 std::vector<State> notchStates() {
     return {

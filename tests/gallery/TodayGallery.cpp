@@ -1,20 +1,11 @@
 #include "Gallery.h"
-#include "Platform/ManualClock.h"
-#include "Today/FocusTimer.h"
-#include "Today/views/TimerWingModel.h"
+#include "WingScenes.h"
 
 #include <memory>
 
 namespace orlet::gallery {
 
 namespace {
-
-// The focus timer and its wing model, on a manual clock.
-struct TimerScene {
-    ManualClock clock;
-    FocusTimer timer{{clock, {}}};
-    TimerWingModel model{timer, clock};
-};
 
 State timer(const char* state, std::function<void(TimerScene&)> prepare) {
     const QSizeF size(60, 22);
