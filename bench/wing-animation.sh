@@ -7,21 +7,7 @@
 set -euo pipefail
 build=${1:-build}
 seconds=${2:-60}
-work=$(mktemp -d)
-display=:$((200 + RANDOM % 100))
-pids=()
-cleanup() {
-    kill "${pids[@]}" 2>/dev/null || true
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-Xvfb "$display" -screen 0 1440x900x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do DISPLAY=$display xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
-mkdir -p "$work/runtime" && chmod 700 "$work/runtime"
-export DISPLAY=$display XDG_RUNTIME_DIR=$work/runtime QT_QPA_PLATFORM=xcb
+source "$(dirname "$0")/desktop.sh"
 
 # run PIECES… [-- ARGUMENTS…]: the pieces at once, then each one's CPU next to the bare window's.
 run() {

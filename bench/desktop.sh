@@ -1,0 +1,29 @@
+# Shared by the desktop benches (sourced): a virtual X server of its own, private home and
+# runtime folders, and on exit every process in `pids` ended and the folder removed. Measures
+# of a process: CPU ticks, memory, and event-loop wake-ups over `seconds`.
+work=$(mktemp -d)
+display=:$((200 + RANDOM % 100))
+pids=()
+cleanup() {
+    kill "${pids[@]}" 2>/dev/null || true
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+Xvfb "$display" -screen 0 1440x900x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do DISPLAY=$display xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
+
+mkdir -p "$work/home" "$work/runtime" && chmod 700 "$work/runtime"
+export DISPLAY=$display HOME=$work/home XDG_CONFIG_HOME=$work/home/.config \
+    XDG_RUNTIME_DIR=$work/runtime QT_QPA_PLATFORM=xcb
+ticks=$(getconf CLK_TCK)
+
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+memory() { awk '/^Rss:/ {r=$2} /^Pss:/ {p=$2} END {printf "RSS %.1f MB, PSS %.1f MB", r/1024, p/1024}' "/proc/$1/smaps_rollup"; }
+# The polls of every thread of process $1 over `seconds`, each a wake-up of an event loop.
+wakeups() {
+    timeout "$seconds" strace -f -p "$1" -e trace=poll,ppoll -c -o "$work/strace-$1" >/dev/null 2>&1 || true
+    awk '/poll/ {sum += $4} END {print sum + 0}' "$work/strace-$1"
+}
