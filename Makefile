@@ -63,6 +63,7 @@ bench: deps
 	@bench/media_helper_idle.sh build-bench $(IDLE_SECONDS)
 	@bench/wing-animation.sh build-bench $(IDLE_SECONDS)
 	@bench/agent-wings-cpu.sh build-bench $(IDLE_SECONDS)
+	@bench/app-wings.sh build-bench $(IDLE_SECONDS)
 
 PREFIX ?= /usr/local
 install: build

@@ -24,12 +24,13 @@ pids+=($!)
 # Nothing reaches the network; a refused port answers at once.
 export ORLET_LYRICS_URL=http://127.0.0.1:9/ ORLET_FORECAST_URL=http://127.0.0.1:9/ \
     ORLET_GEOCODING_URL=http://127.0.0.1:9/
-[[ $damage ]] && export QT_LOGGING_RULES="qt.scenegraph.softwarecontext.renderer.debug=true"
+[[ $damage ]] && export QT_LOGGING_RULES="qt.scenegraph.softwarecontext.renderer.debug=true;com.brambleowl.orlet.app.debug=true"
 
-# The user allowed the orlet helper earlier, so its reports are not held for an answer.
+# The user allowed the orlet helper earlier, so its reports are not held for an answer; the
+# load alerts are off, as the other work on a shared machine would pop them up mid-measure.
 mkdir -p "$XDG_CONFIG_HOME/orlet"
 apps=$(printf '[{"id":"path:%s","name":"Bench","allowed":true}]' "$(readlink -f "$build/bin/orlet")")
-echo "{\"activity.apps\": {\"base64\": \"$(printf %s "$apps" | base64 -w0)\"}}" \
+echo "{\"alerts.enabled\": false, \"activity.apps\": {\"base64\": \"$(printf %s "$apps" | base64 -w0)\"}}" \
     >"$XDG_CONFIG_HOME/orlet/defaults.json"
 
 "$build/bin/Orlet" 2>"$work/orlet.log" &
@@ -80,11 +81,14 @@ compare() {
     [[ $helper ]] && h1=$(cpu_ticks "$helper")
     if [[ $damage ]]; then
         echo "$name: Orlet $(frames "$work/orlet.log" "$from")"
+        tail -c +"$((from + 1))" "$work/orlet.log" | grep -E "Live activity|pops|Pop-up" | sed "s/^/  while measured: /" || true
         echo "$name: bare window $(frames "$work/bare.log" "$bareFrom")"
     else
         awk -v n="$name" -v o=$((o1 - o0)) -v b=$((b1 - b0)) -v h=$((h1 - h0)) -v t="$ticks" -v s="$seconds" \
-            'BEGIN {printf "%-18s Orlet %.2f %%, its media helper %.2f %%, bare window %.2f %% of one core over %d s: %.2f x the bare window\n",
-                    n, 100 * o / t / s, 100 * h / t / s, 100 * b / t / s, s, (b > 0 ? o / b : 0)}'
+            'BEGIN {printf "%-18s Orlet %.2f %%, its media helper %.2f %%, bare window %.2f %% of one core over %d s",
+                    n, 100 * o / t / s, 100 * h / t / s, 100 * b / t / s, s
+                    if (b > 0) printf ": %.2f x the bare window", o / b
+                    printf "\n"}'
     fi
     kill "$bare"
     wait "$bare" 2>/dev/null || true
@@ -125,6 +129,7 @@ sleep 5
 
 url orlet://timer/25
 sleep 5
+# Beside a still bare window: the countdown alone, once a second.
 compare "timer" "$build/bin/BareQuickWindow"
 url orlet://timer/off
 sleep 5

@@ -21,7 +21,12 @@ export DISPLAY=$display HOME=$work/home XDG_CONFIG_HOME=$work/home/.config \
 ticks=$(getconf CLK_TCK)
 
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
-memory() { awk '/^Rss:/ {r=$2} /^Pss:/ {p=$2} END {printf "RSS %.1f MB, PSS %.1f MB", r/1024, p/1024}' "/proc/$1/smaps_rollup"; }
+# PSS shares the pages of libraries among every process that maps them, on the whole machine;
+# the private pages are the process's alone.
+memory() {
+    awk '/^Rss:/ {r=$2} /^Pss:/ {p=$2} /^Private_(Clean|Dirty):/ {u+=$2}
+        END {printf "RSS %.1f MB, PSS %.1f MB, private %.1f MB", r/1024, p/1024, u/1024}' "/proc/$1/smaps_rollup"
+}
 # The polls of every thread of process $1 over `seconds`, each a wake-up of an event loop.
 wakeups() {
     timeout "$seconds" strace -f -p "$1" -e trace=poll,ppoll -c -o "$work/strace-$1" >/dev/null 2>&1 || true
