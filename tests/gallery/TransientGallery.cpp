@@ -42,8 +42,8 @@ struct Case {
     std::optional<double> sceneTime = std::nullopt;
 };
 
-void holdScene(QQuickItem* view, std::optional<double> sceneTime) {
-    if (auto* weather = view->findChild<QQuickItem*>(QStringLiteral("scene"));
+void holdScene(const test::ViewHarness& harness, std::optional<double> sceneTime) {
+    if (QQuickItem* weather = harness.itemNamed(QStringLiteral("scene"));
         weather != nullptr && sceneTime) {
         weather->setProperty("animating", false);
         weather->setProperty("origin", *sceneTime);
@@ -69,7 +69,7 @@ State alone(const Case& c) {
                 if (view == nullptr) {
                     return;
                 }
-                holdScene(view, c.sceneTime);
+                holdScene(harness, c.sceneTime);
                 keep.emplace_back(scene);
             }};
 }
@@ -94,10 +94,11 @@ State inNotch(const Case& c) {
                     return;
                 }
                 notch->model.show(c.activity(*times));
+                // Held before its first frame.
+                holdScene(harness, c.sceneTime);
                 // The notch's pop is over, the pop-up's time is not.
                 notch->clock.advance(NotchViewModel::popDuration);
                 harness.advance(std::chrono::milliseconds(600));
-                holdScene(view, c.sceneTime);
                 keep.emplace_back(times);
                 keep.emplace_back(notch);
             }};
