@@ -20,6 +20,18 @@ export DISPLAY=$display HOME=$work/home XDG_CONFIG_HOME=$work/home/.config \
     XDG_RUNTIME_DIR=$work/runtime QT_QPA_PLATFORM=xcb
 ticks=$(getconf CLK_TCK)
 
+# A desktop has an audio server: a private PulseAudio with one null sink. Without one the
+# program looks for it again every ten seconds, which a desktop never sees.
+if command -v pulseaudio >/dev/null; then
+    export PULSE_SERVER=unix:$work/runtime/pulse-native PULSE_RUNTIME_PATH=$work/runtime/pulse \
+        PULSE_STATE_PATH=$work/home/pulse
+    pulseaudio --daemonize=no -n --load="module-null-sink sink_name=bench" \
+        --load="module-native-protocol-unix auth-anonymous=1 socket=$work/runtime/pulse-native" \
+        --exit-idle-time=-1 --use-pid-file=no --disable-shm=yes >"$work/pulse.log" 2>&1 &
+    pids+=($!)
+    for _ in $(seq 100); do pactl info >/dev/null 2>&1 && break; sleep 0.05; done
+fi
+
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 # PSS shares the pages of libraries among every process that maps them, on the whole machine;
 # the private pages are the process's alone.
