@@ -7,19 +7,7 @@ set -euo pipefail
 build=${1:-build-bench}
 seconds=${2:-60}
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
-work=$(mktemp -d)
-display=:$((300 + RANDOM % 100))
-pids=()
-cleanup() {
-    kill "${pids[@]}" 2>/dev/null || true
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do DISPLAY=$display xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
+source "$source_dir/bench/desktop.sh"
 
 bus() { # a private bus in $work/$1; its address lands in $work/$1/address
     local dir=$work/$1
@@ -54,9 +42,7 @@ for _ in $(seq 200); do
     sleep 0.05
 done
 
-mkdir -p "$work/home" "$work/runtime" && chmod 700 "$work/runtime"
-DISPLAY=$display HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_RUNTIME_DIR=$work/runtime \
-    QT_QPA_PLATFORM=xcb DBUS_SYSTEM_BUS_ADDRESS=$system_bus DBUS_SESSION_BUS_ADDRESS=$session_bus \
+DBUS_SYSTEM_BUS_ADDRESS=$system_bus DBUS_SESSION_BUS_ADDRESS=$session_bus \
     QT_LOGGING_RULES="com.brambleowl.orlet.*=true" \
     "$build/bin/AwakeClipboardIdle" "$seconds" >"$work/out" 2>"$work/err" &
 program=$!

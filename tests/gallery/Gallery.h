@@ -2,6 +2,7 @@
 
 #include "ViewHarness.h"
 
+#include <QImage>
 #include <QSizeF>
 #include <QString>
 #include <any>
@@ -18,6 +19,10 @@ struct State {
     // Loads the view into the harness; whatever the view's models need stays in `keep`.
     std::function<void(test::ViewHarness& harness, std::vector<std::any>& keep)> show;
 };
+
+// A cover for the music's states: a diagonal gradient with a light disc, so crops, corners and
+// the tint show; 300 × 300 when `size` is empty.
+QImage cover(QSize size);
 
 // Each subsystem adds its states here.
 std::vector<State> notchStates();

@@ -8,22 +8,6 @@ namespace orlet::gallery {
 
 namespace {
 
-// A cover: a diagonal gradient with a light disc, so crops and corners show.
-QImage cover(QSize size) {
-    QImage image(size.isEmpty() ? QSize(300, 300) : size, QImage::Format_ARGB32_Premultiplied);
-    QPainter painter(&image);
-    QLinearGradient gradient(0, 0, image.width(), image.height());
-    gradient.setColorAt(0, QColor(0xE0, 0x4F, 0x2E));
-    gradient.setColorAt(1, QColor(0x3A, 0x1C, 0x71));
-    painter.fillRect(image.rect(), gradient);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBrush(QColor(255, 230, 180));
-    painter.setPen(Qt::NoPen);
-    painter.drawEllipse(QRectF(image.width() * 0.3, image.height() * 0.3, image.width() * 0.4,
-                               image.height() * 0.4));
-    return image;
-}
-
 // An application icon: a green rounded square.
 QImage appIcon(QSize size) {
     QImage image(size.isEmpty() ? QSize(64, 64) : size, QImage::Format_ARGB32_Premultiplied);
@@ -76,6 +60,21 @@ State lyricLine(const char* state, const QString& stateText, const QString& line
 const QString artworkUrl = QStringLiteral("image://orlet/artwork/1");
 
 } // namespace
+
+QImage cover(QSize size) {
+    QImage image(size.isEmpty() ? QSize(300, 300) : size, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    QLinearGradient gradient(0, 0, image.width(), image.height());
+    gradient.setColorAt(0, QColor(0xE0, 0x4F, 0x2E));
+    gradient.setColorAt(1, QColor(0x3A, 0x1C, 0x71));
+    painter.fillRect(image.rect(), gradient);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(QColor(255, 230, 180));
+    painter.setPen(Qt::NoPen);
+    painter.drawEllipse(QRectF(image.width() * 0.3, image.height() * 0.3, image.width() * 0.4,
+                               image.height() * 0.4));
+    return image;
+}
 
 std::vector<State> mediaStates() {
     return {

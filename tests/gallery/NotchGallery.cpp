@@ -47,21 +47,6 @@ struct ClosedScene {
                                                &awake.model, agent.model.get()}};
 };
 
-// A cover: a diagonal gradient with a light disc, so the crop and the tint show.
-QImage cover() {
-    QImage image(300, 300, QImage::Format_ARGB32_Premultiplied);
-    QPainter painter(&image);
-    QLinearGradient gradient(0, 0, image.width(), image.height());
-    gradient.setColorAt(0, QColor(0xE0, 0x4F, 0x2E));
-    gradient.setColorAt(1, QColor(0x3A, 0x1C, 0x71));
-    painter.fillRect(image.rect(), gradient);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBrush(QColor(255, 230, 180));
-    painter.setPen(Qt::NoPen);
-    painter.drawEllipse(QRectF(90, 90, 120, 120));
-    return image;
-}
-
 // The closed notch showing `activity` with the wing models as `prepare` leaves them.
 State closed(const char* state, LiveActivity activity, std::function<void(ClosedScene&)> prepare) {
     return {QStringLiteral("notch-closed"), QString::fromUtf8(state), panel,
@@ -86,7 +71,7 @@ State closed(const char* state, LiveActivity activity, std::function<void(Closed
 }
 
 void music(ClosedScene& s, bool playing, bool artwork = true) {
-    s.music.play("Orlet Tone", playing, artwork ? cover() : QImage());
+    s.music.play("Orlet Tone", playing, artwork ? cover({}) : QImage());
     s.notch.content.setMusicTint(s.music.service->tint().value_or(QColor()));
 }
 
