@@ -37,6 +37,7 @@
 #include "Settings/Appearance.h"
 #include "Settings/AutostartLoginItem.h"
 #include "Settings/DesktopWallpaper.h"
+#include "Settings/TabListModel.h"
 #include "Shelf/ClipboardHistory.h"
 #include "Shelf/QtPasteboard.h"
 #include "Style/views/AppIcons.h"
@@ -332,6 +333,12 @@ void Services::wireNotchContent() {
          {&Appearance::surfaceChanged, &Appearance::edgeChanged, &Appearance::surfaceTintChanged}) {
         connect(appearance_.get(), signal, content, look);
     }
+    content->setTabs(settings_->tabModel());
+    const auto accent = [appearance = appearance_.get(), content] {
+        content->setAccent(appearance->accent());
+    };
+    accent();
+    connect(appearance_.get(), &Appearance::accentChanged, content, accent);
     const auto tint = [nowPlaying = nowPlaying_.get(), content] {
         content->setMusicTint(
             nowPlaying->track().isPresent() && nowPlaying->tint() ? *nowPlaying->tint() : QColor());

@@ -38,4 +38,47 @@ void NotchContent::panelHeardSettingsRequest(const NotchViewModel& model) {
     }
 }
 
+int NotchContent::tabIndex(QmlNotch::Tab tab) const {
+    if (tabs_ == nullptr) {
+        return -1;
+    }
+    const int role = tabs_->roleNames().key("tab", -1);
+    for (int row = 0; row < tabs_->rowCount(); ++row) {
+        if (tabs_->index(row, 0).data(role).toInt() == static_cast<int>(tab)) {
+            return row;
+        }
+    }
+    return -1;
+}
+
+QVariant NotchContent::tabData(QmlNotch::Tab tab, const QByteArray& role) const {
+    const int row = tabIndex(tab);
+    return row < 0 ? QVariant() : tabs_->index(row, 0).data(tabs_->roleNames().key(role, -1));
+}
+
+QString NotchContent::tabTitle(QmlNotch::Tab tab) const {
+    return tabData(tab, "title").toString();
+}
+
+QString NotchContent::tabSymbol(QmlNotch::Tab tab) const {
+    return tabData(tab, "symbol").toString();
+}
+
+QString NotchContent::placeholderDetail(QmlNotch::Tab tab) {
+    return tab == QmlNotch::Tab::Shelf ? tr("Drop files here") : QString();
+}
+
+void NotchContent::openSettings() {
+    if (env_.openSettings) {
+        env_.openSettings();
+    }
+}
+
+void NotchContent::setAccent(const QColor& accent) {
+    if (accent != accent_) {
+        accent_ = accent;
+        emit accentChanged();
+    }
+}
+
 } // namespace orlet

@@ -8,8 +8,10 @@
 #include "System/views/CpuWingModel.h"
 #include "Today/views/TimerWingModel.h"
 
+#include <QAbstractItemModel>
 #include <QColor>
 #include <QObject>
+#include <QPointer>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
 
@@ -34,6 +36,8 @@ class NotchContent : public QObject {
     Q_PROPERTY(orlet::CpuWingModel* cpu READ cpu CONSTANT)
     Q_PROPERTY(orlet::AwakeWingModel* awake READ awake CONSTANT)
     Q_PROPERTY(orlet::AgentWingModel* agent READ agent CONSTANT)
+    Q_PROPERTY(QObject* tabs READ tabsObject CONSTANT) ///< the visible tabs in order (roles tab, name, title, symbol); null: none
+    Q_PROPERTY(QColor accent READ accent NOTIFY accentChanged) ///< the open notch's accent; blue at first
     // clang-format on
 
 public:
@@ -55,6 +59,22 @@ public:
     explicit NotchContent(Environment environment = {}, QObject* parent = nullptr)
         : NotchContent(std::move(environment), Wings{}, parent) {}
     NotchContent(Environment environment, Wings wings, QObject* parent = nullptr);
+
+    // The tab bar's rows: the application's settings keep them, outliving this object.
+    QAbstractItemModel* tabs() const { return tabs_; }
+    QObject* tabsObject() const { return tabs_; }
+    void setTabs(QAbstractItemModel* tabs) { tabs_ = tabs; }
+    // The row of `tab` in the tab bar; -1 when it is hidden.
+    Q_INVOKABLE int tabIndex(orlet::QmlNotch::Tab tab) const;
+    // The tab's title and symbol as its row gives them; "" when it is hidden.
+    Q_INVOKABLE QString tabTitle(orlet::QmlNotch::Tab tab) const;
+    Q_INVOKABLE QString tabSymbol(orlet::QmlNotch::Tab tab) const;
+    // What a tab without its own view says under its title.
+    Q_INVOKABLE static QString placeholderDetail(orlet::QmlNotch::Tab tab);
+    // The gear: the settings window, opened by the panel clicked.
+    Q_INVOKABLE void openSettings();
+    QColor accent() const { return accent_; }
+    void setAccent(const QColor& accent);
 
     NowPlayingWingModel* nowPlaying() const { return wings_.nowPlaying; }
     TimerWingModel* timer() const { return wings_.timer; }
@@ -82,6 +102,7 @@ public:
 signals:
     void lookChanged();
     void musicTintChanged();
+    void accentChanged();
     void settingsRequested();
 
 private:
@@ -91,6 +112,10 @@ private:
     NotchBackgroundStyle::Edge edge_ = NotchBackgroundStyle::Edge::None;
     QColor surfaceTint_ = QColor::fromRgbF(0.04f, 0.52f, 1.0f);
     QColor musicTint_;
+    QPointer<QAbstractItemModel> tabs_;
+    QColor accent_ = QColor::fromRgbF(0.04f, 0.52f, 1.0f);
+
+    QVariant tabData(QmlNotch::Tab tab, const QByteArray& role) const;
 };
 
 } // namespace orlet

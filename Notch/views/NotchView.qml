@@ -168,12 +168,11 @@ Item {
                         }
                     }
 
-                    PlaceholderTab {
+                    ExpandedNotchView {
                         anchors.fill: parent
                         visible: slot.kind === NotchContentSlots.Expanded
-                        symbol: "sparkles"
-                        title: "Orlet"
-                        detail: ""
+                        notch: root.notch
+                        content: root.content
                     }
                     TransientActivityView {
                         anchors.fill: parent

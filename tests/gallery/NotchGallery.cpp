@@ -31,6 +31,7 @@ State notch(const char* state, std::function<void(test::NotchScene&)> prepare) {
 void open(test::NotchScene& scene, Look::Surface surface, Look::Edge edge,
           QColor tint = QColor::fromRgbF(0.04f, 0.52f, 1.0f)) {
     scene.content.setLook(surface, edge, tint);
+    scene.content.setTabs(scene.settings.tabModel());
     scene.model.expand();
 }
 

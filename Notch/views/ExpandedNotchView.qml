@@ -1,0 +1,185 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import Orlet.Notch
+import Orlet.Style
+
+// The open notch: a header row level with the camera (the tab bar left of it, the status item
+// and the gear right of it) and the selected tab's content below.
+Item {
+    id: root
+    required property NotchViewModel notch
+    required property NotchContent content
+
+    readonly property real tabWidth: ExpandedHeader.tabWidth(tabRepeater.count, notch.notchWidth)
+    readonly property int selectedIndex: content.tabIndex(notch.selectedTab)
+
+    Item {
+        id: header
+        objectName: "header"
+        x: 14
+        width: parent.width - 28
+        height: root.notch.notchHeight
+
+        // Behind the selected tab: the accent capsule, sliding from tab to tab.
+        Rectangle {
+            id: capsule
+            objectName: "tabIndicator"
+            visible: root.selectedIndex >= 0
+            x: Math.max(0, root.selectedIndex) * (root.tabWidth + ExpandedHeader.buttonSpacing)
+            anchors.verticalCenter: parent.verticalCenter
+            width: root.tabWidth
+            height: ExpandedHeader.buttonHeight
+            radius: height / 2
+            color: Qt.rgba(root.content.accent.r, root.content.accent.g, root.content.accent.b, 0.3)
+
+            Behavior on x {
+                SpringAnimation {
+                    spring: Springs.tab.spring
+                    damping: Springs.tab.damping
+                    epsilon: 0.25
+                }
+            }
+        }
+
+        Row {
+            id: tabBar
+            objectName: "tabBar"
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: ExpandedHeader.buttonSpacing
+
+            Repeater {
+                id: tabRepeater
+                model: root.content.tabs
+
+                delegate: Item {
+                    id: tabButton
+                    required property int index
+                    required property int tab
+                    required property string title
+                    required property string symbol
+                    readonly property bool selected: index === root.selectedIndex
+
+                    objectName: "tab-" + title
+                    width: root.tabWidth
+                    height: ExpandedHeader.buttonHeight
+
+                    Symbol {
+                        anchors.centerIn: parent
+                        name: tabButton.symbol
+                        size: 12
+                        weight: Font.DemiBold
+                        opacity: tabButton.selected ? 1 : 0.5
+                    }
+                    MouseArea {
+                        anchors.fill: parent
+                        onClicked: root.notch.select(tabButton.tab)
+                        Accessible.role: Accessible.PageTab
+                        Accessible.name: tabButton.title
+                        Accessible.onPressAction: root.notch.select(tabButton.tab)
+                    }
+                }
+            }
+        }
+
+        Row {
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 10
+
+            // The selected tab's title, or for a moment the level just changed.
+            Item {
+                id: status
+                anchors.verticalCenter: parent.verticalCenter
+                width: Math.max(levelRow.implicitWidth, title.implicitWidth)
+                height: 16
+
+                Text {
+                    id: title
+                    objectName: "statusTitle"
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: root.selectedIndex >= 0 ? root.content.tabTitle(root.notch.selectedTab) : ""
+                    color: "white"
+                    opacity: root.notch.hasHeaderLevel ? 0 : 0.55
+                    font: Fonts.system(11, Font.DemiBold)
+
+                    Behavior on opacity {
+                        NumberAnimation {
+                            duration: 200
+                        }
+                    }
+                }
+                Row {
+                    id: levelRow
+                    objectName: "levelRow"
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 6
+                    opacity: root.notch.hasHeaderLevel ? 0.85 : 0
+                    visible: opacity > 0
+
+                    Behavior on opacity {
+                        NumberAnimation {
+                            duration: 200
+                        }
+                    }
+
+                    Symbol {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 16
+                        name: root.notch.headerLevel.symbol !== "" ? root.notch.headerLevel.symbol : "speaker.wave.2.fill"
+                        size: 10
+                        weight: Font.DemiBold
+                    }
+                    LevelBar {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 54
+                        fraction: root.notch.headerLevel.level
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: Math.max(32, implicitWidth)
+                        horizontalAlignment: Text.AlignRight
+                        text: root.notch.headerLevel.text
+                        color: "white"
+                        font: Fonts.monospacedDigits(10, Font.DemiBold)
+                    }
+                }
+            }
+
+            Item {
+                width: gear.implicitWidth
+                height: ExpandedHeader.buttonHeight
+                anchors.verticalCenter: parent.verticalCenter
+
+                Symbol {
+                    id: gear
+                    anchors.centerIn: parent
+                    name: "gearshape.fill"
+                    size: 12
+                    weight: Font.DemiBold
+                    opacity: 0.6
+                }
+                MouseArea {
+                    anchors.fill: parent
+                    onClicked: root.content.openSettings()
+                    Accessible.role: Accessible.Button
+                    Accessible.name: qsTr("Settings")
+                    Accessible.onPressAction: root.content.openSettings()
+                }
+            }
+        }
+    }
+
+    // The selected tab's content; each tab's own view arrives with its feature.
+    PlaceholderTab {
+        x: 14
+        y: header.height + 8
+        width: parent.width - 28
+        height: parent.height - y - 14
+        symbol: root.selectedIndex >= 0 ? root.content.tabSymbol(root.notch.selectedTab) : "sparkles"
+        title: root.selectedIndex >= 0 ? root.content.tabTitle(root.notch.selectedTab) : "Orlet"
+        detail: root.content.placeholderDetail(root.notch.selectedTab)
+    }
+}
