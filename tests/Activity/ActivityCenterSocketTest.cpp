@@ -87,7 +87,18 @@ TEST_F(CenterOnSocket, AHundredThousandStartsAreAllAnsweredAndTheCapHolds) {
     ASSERT_TRUE(client.write("{\"type\":\"ping\"}\n"));
     ASSERT_TRUE(settle([&] { return isPong(client.readLine(2ms)); })) << "allowed and answered";
 
+#if defined(__SANITIZE_ADDRESS__)
+    // A fifth as many under the sanitizer, which runs this many times slower on a busy machine;
+    // the cap is reached all the same.
+    constexpr int starts = 20'000;
+#else
     constexpr int starts = 100'000;
+#endif
+    const auto job = [](int index) {
+        char id[16];
+        std::snprintf(id, sizeof id, "job-%06d", index);
+        return std::string(id);
+    };
     std::string stream;
     for (int i = 0; i < starts; ++i) {
         char line[96];
@@ -117,11 +128,11 @@ TEST_F(CenterOnSocket, AHundredThousandStartsAreAllAnsweredAndTheCapHolds) {
     // runs many times slower.
 
     ASSERT_EQ(center_.active().size(), 64u);
-    EXPECT_EQ(center_.active().front().activityID, "job-099936");
-    EXPECT_EQ(center_.active().back().activityID, "job-099999");
+    EXPECT_EQ(center_.active().front().activityID, job(starts - 64));
+    EXPECT_EQ(center_.active().back().activityID, job(starts - 1));
     EXPECT_EQ(center_.activeModel()->count(), 64);
     ASSERT_EQ(center_.recent().size(), ActivityCenter::recentLimit);
-    EXPECT_EQ(center_.recent().front().activityID, "job-099935") << "the latest stopped first";
+    EXPECT_EQ(center_.recent().front().activityID, job(starts - 65)) << "the latest stopped first";
     for (const ActivityItem& item : center_.recent()) {
         EXPECT_EQ(item.state, ActivityState::cancelled) << item.activityID;
     }
