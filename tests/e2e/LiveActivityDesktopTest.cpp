@@ -479,8 +479,11 @@ TEST_F(LiveActivityCompositedDesktop, PlayingMusicShowsItsCoverLeftAndAMovingWav
         << ", waveform pixels right " << shown.pixelsInside(rightWing(shortWings), coverRed) << "\n"
         << orlet_->err();
 
-    // Once the body has settled from its pop (the left half stands still), two moments of the
-    // playing waveform differ in the right wing and nowhere else.
+    // Once the body has settled from its pop, two moments of the playing waveform differ in
+    // the right wing and nowhere else. The spring's last sub-pixel steps may touch one edge
+    // only, so the body counts as settled when a change lies within the wing; a waveform drawn
+    // beyond it never settles.
+    const PixelRect inWing = rightWing(shortWings);
     Image earlier = screenshot("first");
     Image later;
     int differing = 0;
@@ -488,7 +491,9 @@ TEST_F(LiveActivityCompositedDesktop, PlayingMusicShowsItsCoverLeftAndAMovingWav
     const bool moved = waitForScreen(
         [&](const Image& image) {
             changed = earlier.differenceFrom(image, &differing);
-            const bool settled = changed.x >= middle;
+            const bool settled = changed.x >= inWing.x &&
+                                 changed.x + changed.width <= inWing.x + inWing.width &&
+                                 changed.y + changed.height <= inWing.height;
             if (!settled) {
                 earlier = image;
             }
