@@ -1,22 +1,13 @@
 #include "Activity/views/PulseDotPainter.h"
 
-#include <QEasingCurve>
+#include "Style/TimingCurves.h"
+
 #include <QPainter>
 #include <cmath>
 
 namespace orlet {
 
 namespace {
-
-// Ease-out as Core Animation times it: a cubic Bézier through (0.58, 1).
-const QEasingCurve& easeOut() {
-    static const QEasingCurve curve = [] {
-        QEasingCurve bezier(QEasingCurve::BezierSpline);
-        bezier.addCubicBezierSegment(QPointF(0, 0), QPointF(0.58, 1), QPointF(1, 1));
-        return bezier;
-    }();
-    return curve;
-}
 
 constexpr double smallest = 0.4;
 constexpr double brightest = 0.9;
@@ -32,7 +23,7 @@ PulseDotPainter::Ring PulseDotPainter::ring(double time) {
     if (local < 0) {
         local += period;
     }
-    const double eased = easeOut().valueForProgress(local / period);
+    const double eased = TimingCurves::easeOut().valueForProgress(local / period);
     return {smallest + (1 - smallest) * eased, brightest * (1 - eased)};
 }
 

@@ -1,21 +1,12 @@
 #include "Awake/views/SteamWisps.h"
 
-#include <QEasingCurve>
+#include "Style/TimingCurves.h"
+
 #include <QPainter>
 #include <cmath>
 
 namespace orlet {
 namespace {
-
-// The system's ease-out timing curve.
-const QEasingCurve& easeOut() {
-    static const QEasingCurve curve = [] {
-        QEasingCurve c(QEasingCurve::BezierSpline);
-        c.addCubicBezierSegment(QPointF(0, 0), QPointF(0.58, 1), QPointF(1, 1));
-        return c;
-    }();
-    return curve;
-}
 
 // Of the eased rise, the share spent fading in; the rest fades out.
 constexpr double fadeIn = 0.4;
@@ -48,7 +39,8 @@ SteamWisps::Pose SteamWisps::pose(int index, double seconds) {
         return {};
     }
     // One eased clock drives the rise and the fade together, as one group animation.
-    const double eased = easeOut().valueForProgress(std::fmod(local, duration) / duration);
+    const double eased =
+        TimingCurves::easeOut().valueForProgress(std::fmod(local, duration) / duration);
     const double opacity =
         eased < fadeIn ? peakOpacity * eased / fadeIn : peakOpacity * (1 - eased) / (1 - fadeIn);
     return {riseHeight * eased, opacity};

@@ -1,24 +1,12 @@
 #include "Media/views/WaveformView.h"
 
-#include <QEasingCurve>
+#include "Style/TimingCurves.h"
+
 #include <QPainter>
 #include <array>
 #include <cmath>
 
 namespace orlet {
-namespace {
-
-// The system's ease-in-ease-out timing curve.
-const QEasingCurve& easeInEaseOut() {
-    static const QEasingCurve curve = [] {
-        QEasingCurve c(QEasingCurve::BezierSpline);
-        c.addCubicBezierSegment(QPointF(0.42, 0), QPointF(0.58, 1), QPointF(1, 1));
-        return c;
-    }();
-    return curve;
-}
-
-} // namespace
 
 WaveformView::WaveformView(QQuickItem* parent) : AnimatedPaintedItem(parent) {
     setAntialiasing(true);
@@ -59,7 +47,8 @@ double WaveformView::barScale(int index, double seconds) {
     // Up in one duration, back down in the next.
     const double cycle = std::fmod(local, 2 * duration);
     const double progress = cycle < duration ? cycle / duration : 2 - cycle / duration;
-    return restingScale + (1 - restingScale) * easeInEaseOut().valueForProgress(progress);
+    return restingScale +
+           (1 - restingScale) * TimingCurves::easeInEaseOut().valueForProgress(progress);
 }
 
 void WaveformView::paint(QPainter* painter) {
