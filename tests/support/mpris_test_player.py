@@ -285,27 +285,27 @@ def main():
     pending = bytearray()
     flood = {"source": None}
 
-    def flood_with(spec):
+    def flood_with(plan):
         if flood["source"] is not None:
             GLib.source_remove(flood["source"])
             flood["source"] = None
-        if not spec:
+        if not plan:
             return
-        if "seeked" in spec:
-            position = dbus.Int64(int(spec["seeked"]))
+        if "seeked" in plan:
+            position = dbus.Int64(int(plan["seeked"]))
             emit = lambda: player.Seeked(position)
         else:
             changed = dbus.Dictionary(
                 {k: typed(v, PROPERTY_TYPES[k]) if k in PROPERTY_TYPES else guessed(v)
-                 for k, v in spec.get("set", {}).items()}, signature="sv")
-            invalidated = dbus.Array(spec.get("invalidated", []), signature="s")
+                 for k, v in plan.get("set", {}).items()}, signature="sv")
+            invalidated = dbus.Array(plan.get("invalidated", []), signature="s")
             emit = lambda: player.PropertiesChanged(PLAYER, changed, invalidated)
 
         def tick():
             emit()
             return True
 
-        every = float(spec.get("every", 0))
+        every = float(plan.get("every", 0))
         flood["source"] = (GLib.timeout_add(max(1, int(every * 1000)), tick) if every > 0
                            else GLib.idle_add(tick))
 
