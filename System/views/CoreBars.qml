@@ -4,7 +4,8 @@ import Orlet.System
 // One small bar per processor, as high and as opaque as it is busy.
 Row {
     id: root
-    required property CoreLoadModel cores
+    // The monitor's CoreLoadModel: a model of the system library, unknown to QML by name.
+    required property var cores
     property color color: "white"
 
     height: 11

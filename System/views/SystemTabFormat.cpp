@@ -145,6 +145,11 @@ std::vector<QPointF> SystemTabFormat::sparklinePoints(const std::vector<double>&
     return points;
 }
 
+double SystemTabFormat::tileWidth(double width, int count) {
+    const int tiles = std::max(count, 1);
+    return std::max((width - tileSpacing * (tiles - 1)) / tiles, 0.0);
+}
+
 double SystemTabFormat::meterWidth(double track, double fraction) {
     return std::max(track * unit(fraction), meterMinimumWidth);
 }

@@ -22,6 +22,7 @@ class SystemTabFormat : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
+    Q_PROPERTY(double tileSpacing READ tileSpacingValue CONSTANT) ///< between tiles
 
 public:
     // One tile's texts and its meter, when it has one.
@@ -34,6 +35,7 @@ public:
         bool operator==(const Tile&) const = default;
     };
 
+    static constexpr double tileSpacing = 8;
     static constexpr double meterMinimumWidth = 6;
     static constexpr double coreBarHeightMax = 11;
     static constexpr double sparklineHeight = 24;
@@ -41,6 +43,7 @@ public:
     static constexpr double storageFullFraction = 0.9;
 
     using QObject::QObject;
+    double tileSpacingValue() const { return tileSpacing; }
 
     static Tile cpuTile(const SystemSnapshot& snapshot);
     static Tile gpuTile(const SystemSnapshot& snapshot);
@@ -66,6 +69,8 @@ public:
     static std::vector<QPointF> sparklinePoints(const std::vector<double>& values, int capacity,
                                                 QSizeF size);
     // The meter's fill on a `track` wide track: never narrower than a capsule's end.
+    // Each of `count` tiles sharing a row `width` wide.
+    Q_INVOKABLE static double tileWidth(double width, int count);
     Q_INVOKABLE static double meterWidth(double track, double fraction);
     Q_INVOKABLE static double coreBarHeight(double load);
     Q_INVOKABLE static double coreBarOpacity(double load);

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Layouts
 import Orlet.Style
 import Orlet.System
 
@@ -15,16 +14,17 @@ Item {
         width: root.width
         spacing: 8
 
-        RowLayout {
+        Row {
+            id: tiles
+            readonly property real tileWidth: SystemTabFormat.tileWidth(width, root.system.tileCount)
             width: parent.width
-            spacing: 8
+            spacing: SystemTabFormat.tileSpacing
 
             StatTile {
                 objectName: "cpuTile"
                 visible: root.system.showsCpu
-                Layout.fillWidth: true
-                Layout.preferredWidth: 1
-                Layout.alignment: Qt.AlignVCenter
+                width: tiles.tileWidth
+                anchors.verticalCenter: parent.verticalCenter
                 title: "CPU"
                 value: root.system.cpuValue
                 detailContent: root.system.hasCores ? coreBars : null
@@ -33,9 +33,8 @@ Item {
             StatTile {
                 objectName: "gpuTile"
                 visible: root.system.showsGpu
-                Layout.fillWidth: true
-                Layout.preferredWidth: 1
-                Layout.alignment: Qt.AlignVCenter
+                width: tiles.tileWidth
+                anchors.verticalCenter: parent.verticalCenter
                 title: "GPU"
                 value: root.system.gpuValue
                 detail: root.system.gpuDetail
@@ -44,9 +43,8 @@ Item {
             StatTile {
                 objectName: "ramTile"
                 visible: root.system.showsRam
-                Layout.fillWidth: true
-                Layout.preferredWidth: 1
-                Layout.alignment: Qt.AlignVCenter
+                width: tiles.tileWidth
+                anchors.verticalCenter: parent.verticalCenter
                 title: "RAM"
                 value: root.system.ramValue
                 detail: root.system.ramDetail
@@ -56,9 +54,8 @@ Item {
             StatTile {
                 objectName: "ssdTile"
                 visible: root.system.showsSsd
-                Layout.fillWidth: true
-                Layout.preferredWidth: 1
-                Layout.alignment: Qt.AlignVCenter
+                width: tiles.tileWidth
+                anchors.verticalCenter: parent.verticalCenter
                 title: "SSD"
                 value: root.system.ssdValue
                 detail: root.system.ssdDetail

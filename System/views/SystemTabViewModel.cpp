@@ -30,6 +30,10 @@ bool SystemTabViewModel::showsSsd() const {
     return settings_.isShown(AppSettings::Stat::ssd);
 }
 
+int SystemTabViewModel::tileCount() const {
+    return int(showsCpu()) + int(showsGpu()) + int(showsRam()) + int(showsSsd());
+}
+
 QString SystemTabViewModel::cpuValue() const {
     return SystemTabFormat::cpuTile(monitor_.snapshot()).value;
 }

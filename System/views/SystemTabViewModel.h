@@ -26,6 +26,7 @@ class SystemTabViewModel : public QObject {
     Q_PROPERTY(bool showsGpu READ showsGpu NOTIFY faceChanged)
     Q_PROPERTY(bool showsRam READ showsRam NOTIFY faceChanged)
     Q_PROPERTY(bool showsSsd READ showsSsd NOTIFY faceChanged)
+    Q_PROPERTY(int tileCount READ tileCount NOTIFY faceChanged) ///< the tiles not hidden
     Q_PROPERTY(QString cpuValue READ cpuValue NOTIFY faceChanged) ///< "42%"; "—" without a sample
     Q_PROPERTY(bool hasCores READ hasCores NOTIFY faceChanged) ///< the core bars
     Q_PROPERTY(orlet::CoreLoadModel* cores READ cores CONSTANT)
@@ -62,6 +63,7 @@ public:
     bool showsGpu() const;
     bool showsRam() const;
     bool showsSsd() const;
+    int tileCount() const;
     QString cpuValue() const;
     bool hasCores() const;
     CoreLoadModel* cores() const;
