@@ -124,5 +124,40 @@ TEST_F(SystemTabViewTest, ADesktopWithoutBatteryOrGraphicsFigures) {
         StatColor::bad());
 }
 
+// The graph follows the monitor's history: nothing for one reading, a line once there are two,
+// and each new reading redraws it.
+TEST_F(SystemTabViewTest, TheProcessorGraphDrawsFromTheSecondReading) {
+    ASSERT_TRUE(load());
+    const auto strokedPixels = [this] {
+        const QQuickItem* graph = harness.itemNamed(QStringLiteral("cpuSparkline"));
+        if (graph == nullptr) {
+            return -1;
+        }
+        const QImage picture = harness.grab();
+        const QRect area = harness.rectOf(graph).toAlignedRect();
+        int count = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QColor pixel = picture.pixelColor(x, y);
+                // The line in the CPU colour: blue well above red.
+                count += pixel.blue() > 150 && pixel.blue() - pixel.red() > 60 ? 1 : 0;
+            }
+        }
+        return count;
+    };
+    scene.open(test::SystemTabScene::machine(), {80, 80, 80, 80, 80, 80, 80, 80});
+    harness.settle();
+    EXPECT_EQ(strokedPixels(), 0);
+
+    scene.pass({20, 20, 20, 20, 20, 20, 20, 20});
+    harness.settle();
+    const int two = strokedPixels();
+    EXPECT_GT(two, 0);
+
+    scene.pass({90, 90, 90, 90, 90, 90, 90, 90});
+    harness.settle();
+    EXPECT_GT(strokedPixels(), two);
+}
+
 } // namespace
 } // namespace orlet
