@@ -32,6 +32,7 @@ std::vector<State> mediaStates();
 std::vector<State> awakeStates();
 std::vector<State> timerStates();
 std::vector<State> cpuStates();
+std::vector<State> systemTabStates();
 std::vector<State> activityStates();
 std::vector<State> transientStates();
 

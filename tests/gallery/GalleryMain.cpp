@@ -15,11 +15,11 @@ int main(int argc, char** argv) {
     QDir().mkpath(out);
 
     std::vector<orlet::gallery::State> states;
-    for (auto&& group :
-         {orlet::gallery::notchStates(), orlet::gallery::closedNotchStates(),
-          orlet::gallery::weatherStates(), orlet::gallery::mediaStates(),
-          orlet::gallery::awakeStates(), orlet::gallery::timerStates(), orlet::gallery::cpuStates(),
-          orlet::gallery::activityStates(), orlet::gallery::transientStates()}) {
+    for (auto&& group : {orlet::gallery::notchStates(), orlet::gallery::closedNotchStates(),
+                         orlet::gallery::weatherStates(), orlet::gallery::mediaStates(),
+                         orlet::gallery::awakeStates(), orlet::gallery::timerStates(),
+                         orlet::gallery::cpuStates(), orlet::gallery::systemTabStates(),
+                         orlet::gallery::activityStates(), orlet::gallery::transientStates()}) {
         states.insert(states.end(), group.begin(), group.end());
     }
 
