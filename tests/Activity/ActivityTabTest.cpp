@@ -155,7 +155,7 @@ bool isA(const QQuickItem* item, const char* type) {
 // The tab on screen, as wide as the open notch's content.
 class ActivityTab : public testing::Test {
 protected:
-    static constexpr QSizeF size{504, 130};
+    static constexpr QSizeF size{532, 142};
 
     void show() {
         view_.engine().images().addSource(QStringLiteral("app"), scene_.icons.source());

@@ -33,6 +33,7 @@ std::vector<State> awakeStates();
 std::vector<State> timerStates();
 std::vector<State> cpuStates();
 std::vector<State> activityStates();
+std::vector<State> activityTabStates();
 std::vector<State> transientStates();
 
 } // namespace orlet::gallery
