@@ -358,6 +358,11 @@ TEST_F(ActivityTab, ActionButtonsShowOnlyForPersistentConnectionsAndAClickTellsT
     expected.action = "deny";
     EXPECT_EQ(scene_.sent[0].second, expected);
 
+    // An activity without a connection, or none at all, hears nothing.
+    scene_.tab->act(QStringLiteral("org.example.Bare/loose"), QStringLiteral("allow"));
+    scene_.tab->act(QStringLiteral("org.example.Terminal/gone"), QStringLiteral("allow"));
+    EXPECT_EQ(scene_.sent.size(), 1u);
+
     // With the server gone the click goes nowhere.
     scene_.center->stop();
     view_.click(deny);
