@@ -534,6 +534,19 @@ void ActivityCenter::dismiss(const QString& id) {
     }
 }
 
+void ActivityCenter::act(const QString& id, const QString& actionID) {
+    const std::string wanted = id.toStdString();
+    const auto found = std::find_if(active().begin(), active().end(),
+                                    [&](const ActivityItem& item) { return item.id() == wanted; });
+    if (found == active().end() || !found->connection) {
+        return;
+    }
+    ActivityMessage message("action");
+    message.activity = found->activityID;
+    message.action = actionID.toStdString();
+    send(message, *found->connection);
+}
+
 void ActivityCenter::dismissRecent(const ActivityItem& item) {
     const std::string id = item.id();
     bool removed = false;

@@ -88,6 +88,9 @@ public:
     void dismissRecent(const ActivityItem& item);
     // A finished row's dismiss button, by the id it shows; other ids do nothing.
     Q_INVOKABLE void dismiss(const QString& id);
+    // An action button of active row `id` was clicked: tells the connection the activity is bound
+    // to; nothing for an unbound or unknown activity, or without a server.
+    Q_INVOKABLE void act(const QString& id, const QString& actionID);
     void setAllowed(const std::string& appID, bool allowed);
     void forget(const std::string& appID);
 

@@ -16,6 +16,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace orlet::test {
 
@@ -38,8 +40,8 @@ public:
                                         store,
                                         prompt,
                                         [](const TransientActivity&) {},
-                                        [](const std::string&, ActivityTransport::Events) {
-                                            return std::make_unique<StandInServer>();
+                                        [this](const std::string&, ActivityTransport::Events) {
+                                            return std::make_unique<StandInServer>(sent);
                                         },
                                         "/tmp/orlet-agent-wings.sock",
                                         {}});
@@ -59,9 +61,17 @@ public:
     void update(const ClientIdentity& who, const std::string& id, const std::string& fields) {
         send(who, R"({"type":"activity.update","id":")" + id + "\"," + fields + "}");
     }
-    void end(const ClientIdentity& who, const std::string& id) {
-        send(who, R"({"type":"activity.end","id":")" + id + R"(","quiet":true})");
+    // Ends it quietly, with the end message's other fields, e.g. R"("result":"failed")".
+    void end(const ClientIdentity& who, const std::string& id, const std::string& fields = {}) {
+        send(who, R"({"type":"activity.end","id":")" + id + R"(","quiet":true)" +
+                      (fields.empty() ? "" : "," + fields) + "}");
     }
+
+    // Says hello on `who`'s connection, which then owns the activities it starts.
+    void helloPersistent(const ClientIdentity& who) {
+        send(who, R"({"type":"hello","persistent":true})");
+    }
+    int connectionOf(const ClientIdentity& who) const { return connections_.at(who.id); }
 
     QVariantMap properties() const {
         return {{QStringLiteral("agent"), QVariant::fromValue(model.get())}};
@@ -74,6 +84,8 @@ public:
     InstalledApps apps;
     AppIcons icons{apps.entries()};
     FakeWallpaperSource wallpaper;
+    // Everything the center sent, with the connection it went to.
+    std::vector<std::pair<int, ActivityMessage>> sent;
     std::unique_ptr<ActivityCenter> center;
     std::unique_ptr<Appearance> appearance;
     std::unique_ptr<AgentWingModel> model;
@@ -101,9 +113,15 @@ private:
     };
     class StandInServer : public ActivityTransport {
     public:
+        explicit StandInServer(std::vector<std::pair<int, ActivityMessage>>& sent) : sent_(sent) {}
         void start() override {}
         void stop() override {}
-        void send(const ActivityMessage&, int) override {}
+        void send(const ActivityMessage& message, int fd) override {
+            sent_.emplace_back(fd, message);
+        }
+
+    private:
+        std::vector<std::pair<int, ActivityMessage>>& sent_;
     };
 
     // One connection per application, allowed on its first message.

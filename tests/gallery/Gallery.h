@@ -34,6 +34,7 @@ std::vector<State> timerStates();
 std::vector<State> cpuStates();
 std::vector<State> systemTabStates();
 std::vector<State> activityStates();
+std::vector<State> activityTabStates();
 std::vector<State> transientStates();
 
 } // namespace orlet::gallery

@@ -22,6 +22,8 @@ int main(int argc, char** argv) {
                          orlet::gallery::activityStates(), orlet::gallery::transientStates()}) {
         states.insert(states.end(), group.begin(), group.end());
     }
+    const auto activityTab = orlet::gallery::activityTabStates();
+    states.insert(states.end(), activityTab.begin(), activityTab.end());
 
     QString index = QStringLiteral(
         "<!doctype html><meta charset=utf-8><title>Orlet views</title>"
