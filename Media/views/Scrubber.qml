@@ -15,7 +15,9 @@ Item {
         spacing: 8
 
         TabularText {
-            width: 36
+            id: elapsed
+            // 36 points hold minutes; an hour-long track widens it rather than cut it.
+            width: Math.max(36, implicitWidth)
             anchors.verticalCenter: parent.verticalCenter
             height: 14
             horizontalAlignment: Text.AlignLeft
@@ -27,7 +29,7 @@ Item {
         ThinBar {
             id: bar
             objectName: "scrubberBar"
-            width: parent.width - 36 - 40 - 2 * parent.spacing
+            width: parent.width - elapsed.width - remaining.width - 2 * parent.spacing
             anchors.verticalCenter: parent.verticalCenter
             fraction: root.media.scrubberFraction
             color: root.media.tint
@@ -37,7 +39,8 @@ Item {
                                                  : root.media.dragScrubber(fraction)
         }
         TabularText {
-            width: 40
+            id: remaining
+            width: Math.max(40, implicitWidth)
             anchors.verticalCenter: parent.verticalCenter
             height: 14
             horizontalAlignment: Text.AlignRight

@@ -28,6 +28,7 @@ Row {
         width: 80
         anchors.verticalCenter: parent.verticalCenter
         fraction: root.media.volume
+        color: root.media.tint
         springs: true
         Accessible.role: Accessible.Slider
         Accessible.name: "Volume"
