@@ -20,6 +20,8 @@ Item {
     Component.onCompleted: follow()
     Component.onDestruction: if (watching) media.disappeared()
 
+    readonly property var lyricsSpring: Springs.of(0.25, 1.0)
+
     PlaceholderTab {
         anchors.fill: parent
         visible: !root.media.hasInfo
@@ -75,9 +77,26 @@ Item {
                     maximumLineCount: 1
                 }
                 LyricLineView {
+                    objectName: "lyricLine"
                     width: parent.width
-                    height: 20
-                    visible: root.media.lyricsEnabled
+                    // Opens and closes on a spring; the block above settles with it.
+                    height: root.media.lyricsEnabled ? 20 : 0
+                    opacity: root.media.lyricsEnabled ? 1 : 0
+                    visible: height > 0
+                    Behavior on height {
+                        SpringAnimation {
+                            spring: root.lyricsSpring.spring
+                            damping: root.lyricsSpring.damping
+                            epsilon: 0.25
+                        }
+                    }
+                    Behavior on opacity {
+                        SpringAnimation {
+                            spring: root.lyricsSpring.spring
+                            damping: root.lyricsSpring.damping
+                            epsilon: 0.01
+                        }
+                    }
                     stateText: root.media.lyricStateText
                     line: root.media.lyricLine
                     lineIndex: root.media.lyricIndex

@@ -68,9 +68,8 @@ public:
 
     // One line of the helper, stamped now.
     void play(const Track& track) {
-        const auto seconds =
-            std::chrono::duration_cast<std::chrono::seconds>(clock.date().time_since_epoch())
-                .count();
+        const double seconds =
+            std::chrono::duration<double>(clock.date().time_since_epoch()).count();
         std::string line = R"({"type":"nowPlaying","title":")" + track.title + "\"";
         if (!track.artist.empty()) {
             line += R"(,"artist":")" + track.artist + "\"";

@@ -3,11 +3,13 @@
 #include "MediaTabScene.h"
 #include "ViewHarness.h"
 
+#include <QAccessible>
 #include <QSignalSpy>
 #include <QTest>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
+#include <map>
 
 namespace orlet {
 namespace {
@@ -134,6 +136,8 @@ protected:
 };
 
 TEST_F(ScrubberScheduleTest, RedrawsOnceASecondOnlyWhilePlayingAndWatched) {
+    // Mid-second: the beat counts from the track's start, not from the wall clock's seconds.
+    scene.clock.advance(300ms);
     scene.play({.elapsed = 59});
     EXPECT_EQ(model.elapsedText(), QStringLiteral("0:59"));
     EXPECT_EQ(model.remainingText(), QStringLiteral("-3:19"));
@@ -346,9 +350,22 @@ TEST_F(MediaViewTest, ButtonsSendTheirCommandsAndTheVolumeBarSetsTheOutput) {
     }
     EXPECT_EQ(scene.written().substr(before), "previous\ntoggle\nnext\n");
 
+    // The lyric line opens on its spring under the track's texts, and closes again.
+    QQuickItem* line = harness.itemNamed(QStringLiteral("lyricLine"));
+    ASSERT_TRUE(line);
+    EXPECT_FALSE(test::isShown(line));
     harness.click(harness.symbol(QStringLiteral("quote.bubble")));
     EXPECT_TRUE(scene.lyrics.isEnabled());
+    EXPECT_TRUE(harness.symbol(QStringLiteral("quote.bubble.fill")));
+    harness.advance(48ms);
+    EXPECT_GT(line->height(), 0);
+    EXPECT_LT(line->height(), 20);
+    harness.advance(1000ms);
+    EXPECT_EQ(line->height(), 20);
     EXPECT_TRUE(harness.itemWithText(QStringLiteral("Finding lyrics…")));
+    harness.click(harness.symbol(QStringLiteral("quote.bubble.fill")));
+    harness.advance(1000ms);
+    EXPECT_FALSE(test::isShown(line));
 
     QQuickItem* volume = harness.itemNamed(QStringLiteral("volumeBar"));
     ASSERT_TRUE(volume);
@@ -361,6 +378,55 @@ TEST_F(MediaViewTest, ButtonsSendTheirCommandsAndTheVolumeBarSetsTheOutput) {
     scene.audio.refresh();
     harness.settle();
     EXPECT_FALSE(test::isShown(volume)) << "no output, no control";
+}
+
+// Every item of the view that accessibility names, by name, with its role.
+std::map<QString, QAccessible::Role> accessibleControls(QQuickItem* root) {
+    std::map<QString, QAccessible::Role> controls;
+    std::vector<QQuickItem*> items{root};
+    while (!items.empty()) {
+        QQuickItem* item = items.back();
+        items.pop_back();
+        if (!test::isShown(item)) {
+            continue;
+        }
+        if (QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(item)) {
+            if (const QString name = accessible->text(QAccessible::Name); !name.isEmpty()) {
+                controls[name] = accessible->role();
+            }
+        }
+        for (QQuickItem* child : item->childItems()) {
+            items.push_back(child);
+        }
+    }
+    return controls;
+}
+
+TEST_F(MediaViewTest, EveryControlIsNamedForScreenReaders) {
+    scene.play({});
+    ASSERT_TRUE(load());
+    using Role = QAccessible::Role;
+    const std::map<QString, Role> controls = accessibleControls(harness.root());
+    const std::pair<const char*, Role> expected[] = {
+        {"Previous", Role::Button},
+        {"Pause", Role::Button},
+        {"Next", Role::Button},
+        {"Show lyrics", Role::CheckBox},
+        {"Playback position", Role::Slider},
+        {"Volume", Role::Slider},
+    };
+    for (const auto& [name, role] : expected) {
+        const auto found = controls.find(QString::fromUtf8(name));
+        ASSERT_NE(found, controls.end()) << name;
+        EXPECT_EQ(found->second, role) << name;
+    }
+
+    // Pressed through accessibility, a control does what a click does.
+    QQuickItem* next = harness.symbol(QStringLiteral("forward.fill"))->parentItem();
+    const std::size_t before = scene.written().size();
+    QAccessible::queryAccessibleInterface(next)->actionInterface()->doAction(
+        QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(scene.written().substr(before), "next\n");
 }
 
 } // namespace
