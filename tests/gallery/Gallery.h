@@ -29,6 +29,8 @@ std::vector<State> notchStates();
 std::vector<State> closedNotchStates();
 std::vector<State> weatherStates();
 std::vector<State> mediaStates();
+// The media tab's states, added to the media's.
+std::vector<State> mediaTabStates();
 std::vector<State> awakeStates();
 std::vector<State> timerStates();
 std::vector<State> cpuStates();

@@ -77,7 +77,7 @@ QImage cover(QSize size) {
 }
 
 std::vector<State> mediaStates() {
-    return {
+    std::vector<State> states{
         artwork("wing", {22, 22}, {{QStringLiteral("artwork"), QUrl(artworkUrl)}}),
         artwork("wing-without", {22, 22}, {}),
         artwork("tab-with-app-icon", {116, 116},
@@ -98,6 +98,11 @@ std::vector<State> mediaStates() {
         lyricLine("unsynced", QStringLiteral("No synced lyrics for this song"), {}),
         lyricLine("failed", QStringLiteral("Couldn't load lyrics"), {}),
     };
+    // The open notch's media tab.
+    for (State& state : mediaTabStates()) {
+        states.push_back(std::move(state));
+    }
+    return states;
 }
 
 } // namespace orlet::gallery
