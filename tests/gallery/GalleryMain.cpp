@@ -15,15 +15,14 @@ int main(int argc, char** argv) {
     QDir().mkpath(out);
 
     std::vector<orlet::gallery::State> states;
-    for (auto&& group : {orlet::gallery::notchStates(), orlet::gallery::closedNotchStates(),
-                         orlet::gallery::weatherStates(), orlet::gallery::mediaStates(),
-                         orlet::gallery::awakeStates(), orlet::gallery::timerStates(),
-                         orlet::gallery::cpuStates(), orlet::gallery::systemTabStates(),
-                         orlet::gallery::activityStates(), orlet::gallery::transientStates()}) {
+    for (auto&& group :
+         {orlet::gallery::notchStates(), orlet::gallery::closedNotchStates(),
+          orlet::gallery::weatherStates(), orlet::gallery::mediaStates(),
+          orlet::gallery::awakeStates(), orlet::gallery::timerStates(), orlet::gallery::cpuStates(),
+          orlet::gallery::systemTabStates(), orlet::gallery::activityStates(),
+          orlet::gallery::activityTabStates(), orlet::gallery::transientStates()}) {
         states.insert(states.end(), group.begin(), group.end());
     }
-    const auto activityTab = orlet::gallery::activityTabStates();
-    states.insert(states.end(), activityTab.begin(), activityTab.end());
 
     QString index = QStringLiteral(
         "<!doctype html><meta charset=utf-8><title>Orlet views</title>"
