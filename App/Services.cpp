@@ -2,6 +2,7 @@
 
 #include "Activity/ActivityCenter.h"
 #include "Activity/SocketTransport.h"
+#include "Activity/views/ActivityTabModel.h"
 #include "Activity/views/AgentWingModel.h"
 #include "Activity/views/ApprovalDialog.h"
 #include "App/LiveActivityWiring.h"
@@ -12,6 +13,7 @@
 #include "Awake/KeepAwake.h"
 #include "Awake/PidfdProcessWatcher.h"
 #include "Awake/RunningApplications.h"
+#include "Awake/views/AwakeButtonModel.h"
 #include "Awake/views/AwakeWingModel.h"
 #include "HUD/LinuxHUD.h"
 #include "Media/LRCLib.h"
@@ -20,6 +22,7 @@
 #include "Media/NowPlayingService.h"
 #include "Media/QtHelperLauncher.h"
 #include "Media/ThreadPoolTasks.h"
+#include "Media/views/MediaViewModel.h"
 #include "Media/views/NowPlayingWingModel.h"
 #include "Notch/NotchCoordinator.h"
 #include "Notch/QtScreenSource.h"
@@ -48,15 +51,18 @@
 #include "System/SessionActivityWatcher.h"
 #include "System/SystemMonitor.h"
 #include "System/views/CpuWingModel.h"
+#include "System/views/SystemTabViewModel.h"
 #include "Today/CalendarService.h"
 #include "Today/FocusTimer.h"
 #include "Today/ICalCalendarStore.h"
 #include "Today/ThemeSound.h"
 #include "Today/WakeWatcher.h"
 #include "Today/views/TimerWingModel.h"
+#include "Weather/DesktopLocationSettings.h"
 #include "Weather/QtLocationSource.h"
 #include "Weather/WeatherAPI.h"
 #include "Weather/WeatherService.h"
+#include "Weather/views/WeatherViewModel.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -234,6 +240,21 @@ Services::Services(QObject* parent) : QObject(parent) {
     awakeWing_ = std::make_unique<AwakeWingModel>(*keepAwake_, clock);
     agentWing_ = std::make_unique<AgentWingModel>(
         AgentWingModel::Environment{*activityCenter_, *appearance_, *appIcons_});
+    locationSettings_ =
+        std::make_unique<DesktopLocationSettings>(DesktopLocationSettings::systemEnvironment());
+    mediaTab_ = std::make_unique<MediaViewModel>(MediaViewModel::Environment{
+        *nowPlaying_,
+        *lyrics_,
+        hud_->audio(),
+        clock,
+        [icons = appIcons_.get()](const QString& desktopId) { return icons->has(desktopId); },
+    });
+    systemTab_ = std::make_unique<SystemTabViewModel>(*systemMonitor_, *settings_);
+    weatherTab_ = std::make_unique<WeatherViewModel>(WeatherViewModel::Environment{
+        *weather_, clock, *locationSettings_, QLocale(), QTimeZone::systemTimeZone()});
+    activityTab_ = std::make_unique<ActivityTabModel>(
+        ActivityTabModel::Environment{*activityCenter_, *appearance_, *appIcons_, clock});
+    awakeButton_ = std::make_unique<AwakeButtonModel>(*keepAwake_);
     notchContent_ = std::make_unique<NotchContent>(
         NotchContent::Environment{
             [this](const NotchViewModel& model) {
@@ -244,6 +265,19 @@ Services::Services(QObject* parent) : QObject(parent) {
             [] {
                 // The settings window arrives with the application's windows.
                 qCInfo(logApp()) << "Settings requested: no settings window to open yet";
+            },
+            // An open notch samples the machine and asks the player for a fresh state.
+            [monitor = systemMonitor_.get(), nowPlaying = nowPlaying_.get()] {
+                monitor->acquire();
+                nowPlaying->refresh();
+            },
+            [monitor = systemMonitor_.get()] { monitor->release(); },
+            [](const QList<QUrl>& files) {
+                // The shelf's store arrives with the shelf.
+                for (const QUrl& file : files) {
+                    qCInfo(logApp())
+                        << "Dropped on the notch, no shelf to keep it yet:" << file.toLocalFile();
+                }
             },
         },
         NotchContent::Wings{nowPlayingWing_.get(), timerWing_.get(), cpuWing_.get(),
@@ -334,6 +368,8 @@ void Services::wireNotchContent() {
         connect(appearance_.get(), signal, content, look);
     }
     content->setTabs(settings_->tabModel());
+    content->setOpenViews({mediaTab_.get(), systemTab_.get(), weatherTab_.get(), activityTab_.get(),
+                           awakeButton_.get()});
     const auto accent = [appearance = appearance_.get(), content] {
         content->setAccent(appearance->accent());
     };

@@ -1,8 +1,13 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
+import Orlet.Activity
+import Orlet.Awake
+import Orlet.Media
 import Orlet.Notch
 import Orlet.Style
+import Orlet.System
+import Orlet.Weather
 
 // The open notch: a header row level with the camera (the tab bar left of it, the status item
 // and the gear right of it) and the selected tab's content below.
@@ -13,6 +18,23 @@ Item {
 
     readonly property real tabWidth: ExpandedHeader.tabWidth(tabRepeater.count, notch.notchWidth)
     readonly property int selectedIndex: content.tabIndex(notch.selectedTab)
+    // A file drag is over the open notch.
+    readonly property bool isDropTargeted: drops.containsDrag
+
+    // Made on each opening and gone on closing: what it shows is kept current meanwhile.
+    Component.onCompleted: content.openNotchAppeared()
+    Component.onDestruction: content.openNotchDisappeared()
+
+    DropArea {
+        id: drops
+        anchors.fill: parent
+        keys: ["text/uri-list"]
+        onEntered: root.content.fileDragEntered(root.notch)
+        onDropped: drop => {
+            root.content.dropFiles(drop.urls);
+            drop.accept(Qt.CopyAction);
+        }
+    }
 
     Item {
         id: header
@@ -148,6 +170,12 @@ Item {
                 }
             }
 
+            AwakeButton {
+                anchors.verticalCenter: parent.verticalCenter
+                visible: root.content.awakeButton !== null
+                awake: root.content.awakeButton
+            }
+
             Item {
                 width: gear.implicitWidth
                 height: ExpandedHeader.buttonHeight
@@ -172,14 +200,86 @@ Item {
         }
     }
 
-    // The selected tab's content; each tab's own view arrives with its feature.
-    PlaceholderTab {
+    // The selected tab's content: the new one fades in rising 6 points into place, the old
+    // one fades out sinking; each is made when shown and let go once faded.
+    Item {
+        id: tabContent
+        objectName: "tabContent"
         x: 14
         y: header.height + 8
         width: parent.width - 28
         height: parent.height - y - 14
-        symbol: root.selectedIndex >= 0 ? root.content.tabSymbol(root.notch.selectedTab) : "sparkles"
-        title: root.selectedIndex >= 0 ? root.content.tabTitle(root.notch.selectedTab) : "Orlet"
-        detail: root.content.placeholderDetail(root.notch.selectedTab)
+
+        Repeater {
+            model: root.content.tabs
+
+            delegate: Item {
+                id: page
+                required property int tab
+                required property string title
+                required property string symbol
+                readonly property bool selected: tab === root.notch.selectedTab
+
+                objectName: "page-" + title
+                width: tabContent.width
+                height: tabContent.height
+                opacity: selected ? 1 : 0
+                visible: opacity > 0
+                transform: Translate {
+                    y: (1 - page.opacity) * 6
+                }
+
+                Behavior on opacity {
+                    SpringAnimation {
+                        spring: Springs.tab.spring
+                        damping: Springs.tab.damping
+                        epsilon: 0.01
+                    }
+                }
+
+                Repeater {
+                    model: page.visible && root.content.tabView(page.tab) === "media" ? 1 : 0
+                    delegate: MediaView {
+                        width: page.width
+                        height: page.height
+                        media: root.content.media
+                    }
+                }
+                Repeater {
+                    model: page.visible && root.content.tabView(page.tab) === "system" ? 1 : 0
+                    delegate: SystemTabView {
+                        width: page.width
+                        height: page.height
+                        system: root.content.system
+                    }
+                }
+                Repeater {
+                    model: page.visible && root.content.tabView(page.tab) === "weather" ? 1 : 0
+                    delegate: WeatherView {
+                        width: page.width
+                        height: page.height
+                        weather: root.content.weather
+                    }
+                }
+                Repeater {
+                    model: page.visible && root.content.tabView(page.tab) === "activity" ? 1 : 0
+                    delegate: ActivityTabView {
+                        width: page.width
+                        height: page.height
+                        tab: root.content.activity
+                    }
+                }
+                Repeater {
+                    model: page.visible && root.content.tabView(page.tab) === "placeholder" ? 1 : 0
+                    delegate: PlaceholderTab {
+                        width: page.width
+                        height: page.height
+                        symbol: page.symbol
+                        title: page.title
+                        detail: root.content.placeholderDetail(page.tab)
+                    }
+                }
+            }
+        }
     }
 }

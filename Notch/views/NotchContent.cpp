@@ -1,5 +1,7 @@
 #include "Notch/views/NotchContent.h"
 
+#include "Notch/NotchViewModel.h"
+
 namespace orlet {
 
 NotchContent::NotchContent(Environment environment, Wings wings, QObject* parent)
@@ -64,6 +66,26 @@ QString NotchContent::tabSymbol(QmlNotch::Tab tab) const {
     return tabData(tab, "symbol").toString();
 }
 
+QString NotchContent::tabView(QmlNotch::Tab tab) const {
+    const auto ready = [](const QObject* model, const char* view) {
+        return model != nullptr ? QString::fromLatin1(view) : QStringLiteral("placeholder");
+    };
+    switch (tab) {
+    case QmlNotch::Tab::Media:
+        return ready(open_.media, "media");
+    case QmlNotch::Tab::System:
+        return ready(open_.system, "system");
+    case QmlNotch::Tab::Weather:
+        return ready(open_.weather, "weather");
+    case QmlNotch::Tab::Activity:
+        return ready(open_.activity, "activity");
+    case QmlNotch::Tab::Shelf:
+    case QmlNotch::Tab::Today:
+        break;
+    }
+    return QStringLiteral("placeholder");
+}
+
 QString NotchContent::placeholderDetail(QmlNotch::Tab tab) {
     return tab == QmlNotch::Tab::Shelf ? tr("Drop files here") : QString();
 }
@@ -78,6 +100,41 @@ void NotchContent::setAccent(const QColor& accent) {
     if (accent != accent_) {
         accent_ = accent;
         emit accentChanged();
+    }
+}
+
+void NotchContent::setOpenViews(const OpenViews& views) {
+    open_ = views;
+    emit openViewsChanged();
+}
+
+void NotchContent::openNotchAppeared() {
+    if (env_.openNotchAppeared) {
+        env_.openNotchAppeared();
+    }
+}
+
+void NotchContent::openNotchDisappeared() {
+    if (env_.openNotchDisappeared) {
+        env_.openNotchDisappeared();
+    }
+}
+
+void NotchContent::fileDragEntered(NotchViewModel* notch) {
+    if (notch != nullptr && notch->selectedTab() != NotchTab::shelf) {
+        notch->select(QmlNotch::Tab::Shelf);
+    }
+}
+
+void NotchContent::dropFiles(const QList<QUrl>& urls) {
+    QList<QUrl> files;
+    for (const QUrl& url : urls) {
+        if (url.isLocalFile()) {
+            files.append(url);
+        }
+    }
+    if (!files.isEmpty() && env_.dropFiles) {
+        env_.dropFiles(files);
     }
 }
 

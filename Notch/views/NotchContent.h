@@ -1,23 +1,30 @@
 #pragma once
 
+#include "Activity/views/ActivityTabModel.h"
 #include "Activity/views/AgentWingModel.h"
+#include "Awake/views/AwakeButtonModel.h"
 #include "Awake/views/AwakeWingModel.h"
+#include "Media/views/MediaViewModel.h"
 #include "Media/views/NowPlayingWingModel.h"
 #include "Notch/NotchBackgroundStyle.h"
+#include "Notch/NotchViewModel.h"
 #include "Platform/QmlNotch.h"
 #include "System/views/CpuWingModel.h"
+#include "System/views/SystemTabViewModel.h"
 #include "Today/views/TimerWingModel.h"
+#include "Weather/views/WeatherViewModel.h"
 
 #include <QAbstractItemModel>
 #include <QColor>
+#include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QUrl>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
 
 namespace orlet {
 
-class NotchViewModel;
 
 // What every notch panel shows besides its own state: the look of the surface and the models
 // of the wings. The application builds one, keeps it current from its services and hands it to
@@ -38,6 +45,11 @@ class NotchContent : public QObject {
     Q_PROPERTY(orlet::AgentWingModel* agent READ agent CONSTANT)
     Q_PROPERTY(QObject* tabs READ tabsObject CONSTANT) ///< the visible tabs in order (roles tab, name, title, symbol); null: none
     Q_PROPERTY(QColor accent READ accent NOTIFY accentChanged) ///< the open notch's accent; blue at first
+    Q_PROPERTY(orlet::MediaViewModel* media READ media NOTIFY openViewsChanged) ///< null without the service, as are the other tabs
+    Q_PROPERTY(orlet::SystemTabViewModel* system READ system NOTIFY openViewsChanged)
+    Q_PROPERTY(orlet::WeatherViewModel* weather READ weather NOTIFY openViewsChanged)
+    Q_PROPERTY(orlet::ActivityTabModel* activity READ activity NOTIFY openViewsChanged)
+    Q_PROPERTY(orlet::AwakeButtonModel* awakeButton READ awakeButton NOTIFY openViewsChanged)
     // clang-format on
 
 public:
@@ -45,6 +57,11 @@ public:
         // Whether the panel of `model` is the one that opens windows for the notch.
         std::function<bool(const NotchViewModel& model)> isPrimary;
         std::function<void()> openSettings;
+        // An open notch appeared or went: what it shows is kept current only while one is open.
+        std::function<void()> openNotchAppeared;
+        std::function<void()> openNotchDisappeared;
+        // Files dropped on an open notch, for the shelf.
+        std::function<void(const QList<QUrl>& files)> dropFiles;
     };
 
     // The models of the wings; the application's, outliving this object.
@@ -54,6 +71,15 @@ public:
         CpuWingModel* cpu = nullptr;
         AwakeWingModel* awake = nullptr;
         AgentWingModel* agent = nullptr;
+    };
+
+    // The models of the open notch's tabs and header; the application's, outliving this object.
+    struct OpenViews {
+        MediaViewModel* media = nullptr;
+        SystemTabViewModel* system = nullptr;
+        WeatherViewModel* weather = nullptr;
+        ActivityTabModel* activity = nullptr;
+        AwakeButtonModel* awakeButton = nullptr;
     };
 
     explicit NotchContent(Environment environment = {}, QObject* parent = nullptr)
@@ -69,12 +95,30 @@ public:
     // The tab's title and symbol as its row gives them; "" when it is hidden.
     Q_INVOKABLE QString tabTitle(orlet::QmlNotch::Tab tab) const;
     Q_INVOKABLE QString tabSymbol(orlet::QmlNotch::Tab tab) const;
+    // The view a tab shows: "media", "system", "weather", "activity", or "placeholder" (its
+    // title and symbol) for want of its own view or service.
+    Q_INVOKABLE QString tabView(orlet::QmlNotch::Tab tab) const;
     // What a tab without its own view says under its title.
     Q_INVOKABLE static QString placeholderDetail(orlet::QmlNotch::Tab tab);
     // The gear: the settings window, opened by the panel clicked.
     Q_INVOKABLE void openSettings();
     QColor accent() const { return accent_; }
     void setAccent(const QColor& accent);
+
+    void setOpenViews(const OpenViews& views);
+    MediaViewModel* media() const { return open_.media; }
+    SystemTabViewModel* system() const { return open_.system; }
+    WeatherViewModel* weather() const { return open_.weather; }
+    ActivityTabModel* activity() const { return open_.activity; }
+    AwakeButtonModel* awakeButton() const { return open_.awakeButton; }
+
+    // Each open notch says when it appears and goes, in pairs.
+    Q_INVOKABLE void openNotchAppeared();
+    Q_INVOKABLE void openNotchDisappeared();
+    // A file drag came over an open notch: its shelf tab comes forward to take it.
+    Q_INVOKABLE void fileDragEntered(orlet::NotchViewModel* notch);
+    // Files dropped on an open notch; anything that is not a local file is left out.
+    Q_INVOKABLE void dropFiles(const QList<QUrl>& urls);
 
     NowPlayingWingModel* nowPlaying() const { return wings_.nowPlaying; }
     TimerWingModel* timer() const { return wings_.timer; }
@@ -103,6 +147,7 @@ signals:
     void lookChanged();
     void musicTintChanged();
     void accentChanged();
+    void openViewsChanged();
     void settingsRequested();
 
 private:
@@ -114,6 +159,7 @@ private:
     QColor musicTint_;
     QPointer<QAbstractItemModel> tabs_;
     QColor accent_ = QColor::fromRgbF(0.04f, 0.52f, 1.0f);
+    OpenViews open_;
 
     QVariant tabData(QmlNotch::Tab tab, const QByteArray& role) const;
 };

@@ -168,11 +168,15 @@ Item {
                         }
                     }
 
-                    ExpandedNotchView {
-                        anchors.fill: parent
-                        visible: slot.kind === NotchContentSlots.Expanded
-                        notch: root.notch
-                        content: root.content
+                    // Made for the open notch's slot alone: its tabs hold live views.
+                    Repeater {
+                        model: slot.kind === NotchContentSlots.Expanded ? 1 : 0
+                        delegate: ExpandedNotchView {
+                            width: slot.width
+                            height: slot.height
+                            notch: root.notch
+                            content: root.content
+                        }
                     }
                     TransientActivityView {
                         anchors.fill: parent

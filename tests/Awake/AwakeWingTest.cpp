@@ -1,4 +1,5 @@
 #include "Awake/KeepAwake.h"
+#include "Awake/views/AwakeButtonModel.h"
 #include "Awake/views/AwakeWingModel.h"
 #include "Awake/views/SteamWisps.h"
 #include "AwakeFakes.h"
@@ -185,6 +186,51 @@ TEST_F(AwakeWingTest, TheRightWingShowsWhatTheModeSays) {
     awake.stop();
     EXPECT_FALSE(harness.symbol(QStringLiteral("infinity")));
     EXPECT_EQ(harness.root()->implicitWidth(), 0);
+}
+
+// The open notch's cup
+// ------------------------------------------------------------------------------------------
+
+TEST_F(AwakeWingTest, TheCupTurnsKeepAwakeOnAndOffAndSaysWhatAClickWillDo) {
+    AwakeButtonModel button{awake};
+    ASSERT_TRUE(harness.load(QStringLiteral("Orlet.Awake"), QStringLiteral("AwakeButton"),
+                             {{QStringLiteral("awake"), QVariant::fromValue(&button)}},
+                             QSizeF(22, 22)));
+    QQuickItem* cup = harness.itemNamed(QStringLiteral("awakeCup"));
+    QQuickItem* help = harness.itemNamed(QStringLiteral("awakeHelp"));
+    ASSERT_TRUE(cup && help);
+    const QRgb amber = QColor::fromRgbF(1.0f, 0.72f, 0.3f).rgb();
+
+    const struct {
+        bool on;
+        const char* symbol;
+        QRgb color;
+        double alpha;
+        const char* help;
+    } states[] = {
+        {false, "cup.and.saucer", QColor(Qt::white).rgb(), 0.6,
+         "Keep awake (right-click for options)"},
+        {true, "cup.and.saucer.fill", amber, 1, "Keep awake: Until turned off (click to turn off)"},
+        {false, "cup.and.saucer", QColor(Qt::white).rgb(), 0.6,
+         "Keep awake (right-click for options)"},
+    };
+    for (const auto& state : states) {
+        SCOPED_TRACE(state.help);
+        EXPECT_EQ(awake.isActive(), state.on);
+        EXPECT_EQ(cup->property("name").toString(), QString::fromUtf8(state.symbol));
+        const QColor color = cup->property("color").value<QColor>();
+        EXPECT_EQ(color.rgb(), state.color);
+        EXPECT_NEAR(color.alphaF(), state.alpha, 0.01);
+        EXPECT_EQ(help->property("text").toString(), QString::fromUtf8(state.help));
+        harness.click(cup);
+        harness.advance(50ms);
+    }
+
+    // A timed mode is named in the help, and a click ends it rather than making it endless.
+    awake.start(Mode::until(clock.date() + 1h));
+    EXPECT_TRUE(button.help().startsWith(QStringLiteral("Keep awake: Until ")));
+    harness.click(cup);
+    EXPECT_FALSE(awake.isActive());
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "Settings/TabListModel.h"
 #include "ViewHarness.h"
 
+#include <QUrl>
 #include <gtest/gtest.h>
 
 namespace orlet {
@@ -80,6 +81,105 @@ TEST_F(ExpandedNotchViewTest, AVolumeChangeShowsTheLevelRowForAMomentThenTheTitl
     view_.advance(500ms);
     EXPECT_FALSE(named("levelRow")->isVisible());
     EXPECT_NEAR(named("statusTitle")->opacity(), 0.55, 0.01);
+}
+
+TEST_F(ExpandedNotchViewTest, ANewTabRisesIntoPlaceAsTheOldOneSinksAndGoes) {
+    open();
+    QQuickItem* media = named("page-Media");
+    ASSERT_NE(media, nullptr);
+    EXPECT_TRUE(media->isVisible());
+    EXPECT_TRUE(view_.itemWithText(QStringLiteral("Media")));
+
+    scene_.model.select(QmlNotch::Tab::System);
+    view_.advance(60ms);
+    QQuickItem* system = named("page-System");
+    ASSERT_NE(system, nullptr);
+    // Halfway: both shown, each lower the fainter it is.
+    EXPECT_GT(media->opacity(), 0.05);
+    EXPECT_LT(media->opacity(), 0.95);
+    EXPECT_GT(system->opacity(), 0.05);
+    EXPECT_LT(system->opacity(), 0.95);
+    const auto drop = [this](QQuickItem* page) {
+        return view_.rectOf(page).top() - view_.rectOf(named("tabContent")).top();
+    };
+    EXPECT_NEAR(drop(media), (1 - media->opacity()) * 6, 0.01);
+    EXPECT_NEAR(drop(system), (1 - system->opacity()) * 6, 0.01);
+
+    view_.advance(1500ms);
+    EXPECT_FALSE(media->isVisible());
+    EXPECT_EQ(drop(system), 0);
+    EXPECT_EQ(system->opacity(), 1);
+    // The old tab's view is let go, not kept hidden.
+    for (const QQuickItem* child : media->childItems()) {
+        EXPECT_STREQ(child->metaObject()->className(), "QQuickRepeater");
+    }
+    EXPECT_EQ(view_.visibleTexts().count(QStringLiteral("Media")), 0);
+}
+
+TEST(ExpandedNotchViewLife, EachOpeningAppearsOnceAndEachClosingGoesOnce) {
+    int appeared = 0;
+    int disappeared = 0;
+    NotchContent::Environment environment;
+    environment.openNotchAppeared = [&] { ++appeared; };
+    environment.openNotchDisappeared = [&] { ++disappeared; };
+    test::NotchScene scene(test::NotchScene::laptop, environment);
+    scene.content.setTabs(scene.settings.tabModel());
+    test::ViewHarness view;
+    view.load(QStringLiteral("Orlet.Notch"), QStringLiteral("NotchView"), scene.properties(),
+              QSizeF(648, 224));
+    view.advance(500ms);
+    EXPECT_EQ(appeared, 0) << "the closed notch makes no open view";
+
+    for (int round = 1; round <= 3; ++round) {
+        scene.model.expand();
+        view.advance(1500ms);
+        EXPECT_EQ(appeared, round);
+        EXPECT_EQ(disappeared, round - 1);
+        // Switching tabs is no new opening.
+        scene.model.select(QmlNotch::Tab::Weather);
+        view.advance(800ms);
+        EXPECT_EQ(appeared, round);
+
+        scene.model.collapse();
+        view.advance(1500ms);
+        EXPECT_EQ(disappeared, round);
+        EXPECT_EQ(view.itemNamed(QStringLiteral("tabBar")), nullptr);
+    }
+}
+
+TEST(ExpandedNotchDrops, AFileDragBringsTheShelfForwardAndOnlyLocalFilesAreHanded) {
+    QList<QUrl> handed;
+    int drops = 0;
+    NotchContent::Environment environment;
+    environment.dropFiles = [&](const QList<QUrl>& files) {
+        handed = files;
+        ++drops;
+    };
+    test::NotchScene scene(test::NotchScene::laptop, environment);
+    scene.model.expand();
+    EXPECT_EQ(scene.model.selectedTab(), NotchTab::media);
+    scene.content.fileDragEntered(&scene.model);
+    EXPECT_EQ(scene.model.selectedTab(), NotchTab::shelf);
+    scene.content.fileDragEntered(&scene.model);
+    EXPECT_EQ(scene.model.selectedTab(), NotchTab::shelf);
+    scene.content.fileDragEntered(nullptr);
+
+    scene.content.dropFiles({QUrl::fromLocalFile(QStringLiteral("/tmp/a report.pdf")),
+                             QUrl(QStringLiteral("https://example.org/page")),
+                             QUrl::fromLocalFile(QStringLiteral("/home/u/b.png"))});
+    EXPECT_EQ(drops, 1);
+    EXPECT_EQ(handed, (QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/tmp/a report.pdf")),
+                                   QUrl::fromLocalFile(QStringLiteral("/home/u/b.png"))}));
+    scene.content.dropFiles({QUrl(QStringLiteral("https://example.org/page"))});
+    EXPECT_EQ(drops, 1) << "nothing for the shelf";
+}
+
+TEST(ExpandedNotchTabs, ATabWithoutItsServiceShowsItsTitleInstead) {
+    test::NotchScene scene;
+    for (const auto tab : {QmlNotch::Tab::Media, QmlNotch::Tab::System, QmlNotch::Tab::Shelf,
+                           QmlNotch::Tab::Today, QmlNotch::Tab::Weather, QmlNotch::Tab::Activity}) {
+        EXPECT_EQ(scene.content.tabView(tab), QStringLiteral("placeholder")) << int(tab);
+    }
 }
 
 } // namespace

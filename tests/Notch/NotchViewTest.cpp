@@ -193,10 +193,10 @@ TEST(NotchPanels, OneSettingsRequestOpensOneWindowFromThePrimaryDisplaysPanel) {
     test::NotchScene primary;
     test::NotchScene secondary;
     int opened = 0;
-    NotchContent content(NotchContent::Environment{
-        [&](const NotchViewModel& model) { return &model == &primary.model; },
-        [&] { ++opened; },
-    });
+    NotchContent::Environment environment;
+    environment.isPrimary = [&](const NotchViewModel& model) { return &model == &primary.model; };
+    environment.openSettings = [&] { ++opened; };
+    NotchContent content(environment);
     ViewEngine engine;
     NotchPanel first(secondary.model, nullptr, engine, &content);
     NotchPanel second(primary.model, nullptr, engine, &content);
