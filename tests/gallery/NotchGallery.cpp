@@ -1,6 +1,9 @@
 #include "AgentWingScene.h"
+#include "Awake/views/AwakeButtonModel.h"
 #include "Gallery.h"
+#include "MediaTabScene.h"
 #include "NotchScene.h"
+#include "SystemTabScene.h"
 #include "WingScenes.h"
 
 #include <QLinearGradient>
@@ -141,6 +144,48 @@ std::vector<State> closedNotchStates() {
     };
 }
 
+namespace {
+
+// The open notch with its tabs' models on their scenes, as the application hands them.
+struct OpenScene {
+    test::SystemTabScene system;
+    test::MediaTabScene media;
+    AwakeScene awake;
+    AwakeButtonModel cup{awake.awake};
+    test::NotchScene notch;
+
+    OpenScene() {
+        notch.content.setTabs(notch.settings.tabModel());
+        notch.content.setOpenViews({media.model.get(), &system.model, nullptr, nullptr, &cup});
+    }
+};
+
+State opened(const char* state, std::function<void(OpenScene&)> prepare) {
+    return {QStringLiteral("notch"), QString::fromUtf8(state), panel,
+            [prepare](test::ViewHarness& harness, std::vector<std::any>& keep) {
+                auto scene = std::make_shared<OpenScene>();
+                auto& images = harness.engine().images();
+                images.addSource(QStringLiteral("artwork"), [service = scene->media.service.get()](
+                                                                const QString&, const QSize&) {
+                    return service->artworkImage();
+                });
+                harness.setBackground(QColor(92, 98, 110));
+                harness.load(QStringLiteral("Orlet.Notch"), QStringLiteral("NotchView"),
+                             scene->notch.properties(), panel);
+                scene->notch.model.expand();
+                prepare(*scene);
+                harness.advance(std::chrono::milliseconds(1500));
+                keep.emplace_back(scene);
+            }};
+}
+
+void level(OpenScene& s, double value, bool muted) {
+    s.notch.model.show(
+        TransientActivity::level(TransientActivity::LevelKind::volume, value, muted));
+}
+
+} // namespace
+
 std::vector<State> notchStates() {
     return {
         notch("closed-empty", [](test::NotchScene&) {}),
@@ -156,6 +201,24 @@ std::vector<State> notchStates() {
                   s.content.setMusicTint(QColor(230, 90, 40));
                   s.model.select(NotchTab::media);
               }),
+        opened("open-media-playing",
+               [](OpenScene& s) {
+                   s.media.play({.artwork = cover({})});
+                   s.notch.content.setMusicTint(s.media.service->tint().value_or(QColor()));
+               }),
+        opened("open-system",
+               [](OpenScene& s) {
+                   s.system.open(test::SystemTabScene::machine(), {62, 40, 75, 20, 8, 5, 12, 3});
+                   s.system.pass({70, 35, 80, 25, 10, 6, 9, 4});
+                   s.notch.model.select(NotchTab::system);
+               }),
+        opened("open-level-muted", [](OpenScene& s) { level(s, 0.5, true); }),
+        opened("open-level-50",
+               [](OpenScene& s) {
+                   s.awake.awake.startIndefinite();
+                   level(s, 0.5, false);
+               }),
+        opened("open-shelf", [](OpenScene& s) { s.notch.model.select(NotchTab::shelf); }),
     };
 }
 
