@@ -18,12 +18,19 @@ Item {
 
     readonly property real tabWidth: ExpandedHeader.tabWidth(tabRepeater.count, notch.notchWidth)
     readonly property int selectedIndex: content.tabIndex(notch.selectedTab)
+    readonly property real titleWidth: titleMetrics.advanceWidth
     // A file drag is over the open notch.
     readonly property bool isDropTargeted: drops.containsDrag
 
     // Made on each opening and gone on closing: what it shows is kept current meanwhile.
     Component.onCompleted: content.openNotchAppeared()
     Component.onDestruction: content.openNotchDisappeared()
+
+    TextMetrics {
+        id: titleMetrics
+        font: Fonts.system(11, Font.DemiBold)
+        text: root.selectedIndex >= 0 ? root.content.tabTitle(root.notch.selectedTab) : ""
+    }
 
     DropArea {
         id: drops
@@ -113,22 +120,32 @@ Item {
             Item {
                 id: status
                 anchors.verticalCenter: parent.verticalCenter
-                width: Math.max(levelRow.implicitWidth, title.implicitWidth)
+                width: Math.max(levelRow.implicitWidth, root.titleWidth)
                 height: 16
 
-                Text {
-                    id: title
-                    objectName: "statusTitle"
-                    anchors.right: parent.right
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: root.selectedIndex >= 0 ? root.content.tabTitle(root.notch.selectedTab) : ""
-                    color: "white"
-                    opacity: root.notch.hasHeaderLevel ? 0 : 0.55
-                    font: Fonts.system(11, Font.DemiBold)
+                // One title per tab, so a change of tab cross-fades the old into the new.
+                Repeater {
+                    id: titles
+                    model: root.content.tabs
 
-                    Behavior on opacity {
-                        NumberAnimation {
-                            duration: 200
+                    delegate: Text {
+                        required property int tab
+                        required property string title
+                        readonly property bool selected: tab === root.notch.selectedTab
+
+                        objectName: selected ? "statusTitle" : "statusTitle-" + title
+                        anchors.right: parent.right
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: title
+                        color: "white"
+                        opacity: selected && !root.notch.hasHeaderLevel ? 0.55 : 0
+                        visible: opacity > 0
+                        font: Fonts.system(11, Font.DemiBold)
+
+                        Behavior on opacity {
+                            NumberAnimation {
+                                duration: 200
+                            }
                         }
                     }
                 }

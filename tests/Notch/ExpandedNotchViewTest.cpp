@@ -104,8 +104,17 @@ TEST_F(ExpandedNotchViewTest, ANewTabRisesIntoPlaceAsTheOldOneSinksAndGoes) {
     };
     EXPECT_NEAR(drop(media), (1 - media->opacity()) * 6, 0.01);
     EXPECT_NEAR(drop(system), (1 - system->opacity()) * 6, 0.01);
+    // The header's title cross-fades too.
+    const double oldTitle = named("statusTitle-Media")->opacity();
+    const double newTitle = named("statusTitle")->opacity();
+    EXPECT_GT(oldTitle, 0.02);
+    EXPECT_LT(oldTitle, 0.53);
+    EXPECT_GT(newTitle, 0.02);
+    EXPECT_LT(newTitle, 0.53);
 
     view_.advance(1500ms);
+    EXPECT_FALSE(named("statusTitle-Media")->isVisible());
+    EXPECT_EQ(statusTitle(), QStringLiteral("System"));
     EXPECT_FALSE(media->isVisible());
     EXPECT_EQ(drop(system), 0);
     EXPECT_EQ(system->opacity(), 1);
