@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Orlet.Style
 import Orlet.Activity
@@ -150,7 +152,7 @@ Rectangle {
 
                 Accessible.role: Accessible.Button
                 Accessible.name: modelData
-                Accessible.onPressAction: root.tab.act(root.rowID, root.actionIDs[index])
+                Accessible.onPressAction: root.tab.act(root.rowID, root.actionIDs[action.index])
 
                 Text {
                     id: actionLabel

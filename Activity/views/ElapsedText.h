@@ -16,7 +16,7 @@ class ElapsedText : public orlet::TabularText {
     QML_ELEMENT
     // clang-format off
     Q_PROPERTY(orlet::ActivityTabModel* tab READ tab WRITE setTab NOTIFY tabChanged REQUIRED) ///< whose beat it follows
-    Q_PROPERTY(qint64 startedAt READ startedAt WRITE setStartedAt NOTIFY startedAtChanged REQUIRED) ///< milliseconds on the injected clock
+    Q_PROPERTY(double startedAt READ startedAtMs WRITE setStartedAtMs NOTIFY startedAtChanged REQUIRED) ///< milliseconds on the injected clock
     // clang-format on
 
 public:
@@ -27,6 +27,9 @@ public:
     void setTab(ActivityTabModel* tab);
     qint64 startedAt() const { return startedAt_; }
     void setStartedAt(qint64 startedAt);
+    // As QML carries it: a number, exact for any time on the clock.
+    double startedAtMs() const { return double(startedAt_); }
+    void setStartedAtMs(double startedAt) { setStartedAt(qint64(startedAt)); }
 
     // The whole seconds from `startedAt` to `now` as a timer shows them; never negative.
     static QString textAt(qint64 startedAtMs, qint64 nowMs);

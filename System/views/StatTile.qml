@@ -9,10 +9,10 @@ Rectangle {
     required property string title
     required property string value
     property string detail: ""
-    // Drawn instead of the detail text, when set.
-    property Component detailContent: null
-    property Component accessory: null
-    property Component graph: null
+    // Items the tile places: drawn instead of the detail text, beside the title, under all.
+    property alias detailContent: detailSlot.data
+    property alias accessory: accessorySlot.data
+    property alias graph: graphSlot.data
 
     implicitHeight: column.implicitHeight + 18
     radius: 12
@@ -29,7 +29,7 @@ Rectangle {
 
         Item {
             width: parent.width
-            height: Math.max(titleText.implicitHeight, accessoryLoader.height)
+            height: Math.max(titleText.implicitHeight, accessorySlot.height)
             Text {
                 id: titleText
                 anchors.verticalCenter: parent.verticalCenter
@@ -37,11 +37,10 @@ Rectangle {
                 color: Qt.rgba(1, 1, 1, 0.5)
                 font: SystemTabFormat.titleFont()
             }
-            Loader {
-                id: accessoryLoader
+            Row {
+                id: accessorySlot
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
-                sourceComponent: root.accessory
             }
         }
         FittedText {
@@ -60,21 +59,21 @@ Rectangle {
             Text {
                 anchors.verticalCenter: parent.verticalCenter
                 width: parent.width
-                visible: root.detailContent === null
+                visible: detailSlot.children.length === 0
                 text: root.detail
                 color: Qt.rgba(1, 1, 1, 0.45)
                 font: Fonts.system(10, Font.Medium)
                 elide: Text.ElideRight
                 maximumLineCount: 1
             }
-            Loader {
+            Row {
+                id: detailSlot
                 anchors.bottom: parent.bottom
-                sourceComponent: root.detailContent
             }
         }
-        Loader {
+        Column {
+            id: graphSlot
             width: parent.width
-            sourceComponent: root.graph
         }
     }
 }

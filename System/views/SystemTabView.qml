@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Orlet.Style
 import Orlet.System
@@ -27,8 +29,17 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 title: "CPU"
                 value: root.system.cpuValue
-                detailContent: root.system.hasCores ? coreBars : null
-                graph: cpuGraph
+                detailContent: CoreBars {
+                    visible: root.system.hasCores
+                    cores: root.system.cores
+                    color: Colors.cpu
+                }
+                graph: Sparkline {
+                    objectName: "cpuSparkline"
+                    width: tiles.tileWidth - 18
+                    history: root.system.cpuHistory
+                    color: Colors.cpu
+                }
             }
             StatTile {
                 objectName: "gpuTile"
@@ -38,7 +49,12 @@ Item {
                 title: "GPU"
                 value: root.system.gpuValue
                 detail: root.system.gpuDetail
-                graph: gpuGraph
+                graph: Sparkline {
+                    objectName: "gpuSparkline"
+                    width: tiles.tileWidth - 18
+                    history: root.system.gpuHistory
+                    color: Colors.gpu
+                }
             }
             StatTile {
                 objectName: "ramTile"
@@ -48,8 +64,17 @@ Item {
                 title: "RAM"
                 value: root.system.ramValue
                 detail: root.system.ramDetail
-                accessory: root.system.hasPressure ? pressurePill : null
-                graph: ramMeter
+                accessory: PressurePill {
+                    visible: root.system.hasPressure
+                    text: root.system.pressureText
+                    tint: root.system.ramColor
+                }
+                graph: Meter {
+                    objectName: "ramMeter"
+                    width: tiles.tileWidth - 18
+                    fraction: root.system.ramFraction
+                    color: root.system.ramColor
+                }
             }
             StatTile {
                 objectName: "ssdTile"
@@ -59,7 +84,12 @@ Item {
                 title: "SSD"
                 value: root.system.ssdValue
                 detail: root.system.ssdDetail
-                graph: ssdMeter
+                graph: Meter {
+                    objectName: "ssdMeter"
+                    width: tiles.tileWidth - 18
+                    fraction: root.system.ssdFraction
+                    color: root.system.ssdColor
+                }
             }
         }
 
@@ -134,53 +164,6 @@ Item {
                     }
                 }
             }
-        }
-    }
-
-    Component {
-        id: coreBars
-        CoreBars {
-            cores: root.system.cores
-            color: Colors.cpu
-        }
-    }
-    Component {
-        id: cpuGraph
-        Sparkline {
-            objectName: "cpuSparkline"
-            history: root.system.cpuHistory
-            color: Colors.cpu
-        }
-    }
-    Component {
-        id: gpuGraph
-        Sparkline {
-            objectName: "gpuSparkline"
-            history: root.system.gpuHistory
-            color: Colors.gpu
-        }
-    }
-    Component {
-        id: pressurePill
-        PressurePill {
-            text: root.system.pressureText
-            tint: root.system.ramColor
-        }
-    }
-    Component {
-        id: ramMeter
-        Meter {
-            objectName: "ramMeter"
-            fraction: root.system.ramFraction
-            color: root.system.ramColor
-        }
-    }
-    Component {
-        id: ssdMeter
-        Meter {
-            objectName: "ssdMeter"
-            fraction: root.system.ssdFraction
-            color: root.system.ssdColor
         }
     }
 }
