@@ -2,6 +2,7 @@
 
 #include "Media/BackgroundTasks.h"
 #include "Media/HelperLauncher.h"
+#include "Media/LyricsFetcher.h"
 #include "Media/NativePlayers.h"
 
 #include <deque>
@@ -93,6 +94,17 @@ public:
         while (!waiting.empty()) {
             finish();
         }
+    }
+};
+
+// Lyrics that arrive when the test hands them over.
+class HeldLyricsFetcher : public LyricsFetcher {
+public:
+    std::vector<Completion> calls;
+
+    std::unique_ptr<Task> fetch(const LyricsQuery&, Completion done) override {
+        calls.push_back(std::move(done));
+        return std::make_unique<Task>();
     }
 };
 

@@ -8,7 +8,6 @@
 #include "Media/views/MediaViewModel.h"
 #include "MediaFakes.h"
 #include "MediaPeers.h"
-#include "MediaTabScene.h"
 #include "Platform/DefaultsStore.h"
 #include "Platform/SystemClock.h"
 #include "PulseServer.h"

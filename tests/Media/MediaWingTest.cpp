@@ -1,19 +1,17 @@
 #include "Media/LyricsService.h"
-#include "Media/NowPlayingService.h"
 #include "Media/views/NowPlayingWingModel.h"
 #include "Media/views/RoundedImage.h"
 #include "Media/views/WaveformView.h"
-#include "MediaFakes.h"
-#include "Platform/DefaultsStore.h"
-#include "Platform/ManualClock.h"
+#include "NowPlayingScene.h"
 #include "QtTestSupport.h"
 #include "Style/views/ImageProvider.h"
-#include "TemporaryDirectory.h"
 #include "ViewHarness.h"
 
-#include <QBuffer>
+#include <QImage>
 #include <QQuickItem>
 #include <gtest/gtest.h>
+#include <optional>
+#include <string>
 
 namespace orlet {
 namespace {
@@ -313,110 +311,72 @@ TEST(NowPlayingWingModelTest, LyricStatesSayWhyThereIsNoLine) {
     }
 }
 
-// Answers when the test says so.
-class FakeFetcher : public LyricsFetcher {
-public:
-    std::unique_ptr<Task> fetch(const LyricsQuery&, Completion done) override {
-        calls.push_back(std::move(done));
-        return std::make_unique<Task>();
-    }
-    std::vector<Completion> calls;
-};
-
-QByteArray png(QColor color) {
-    QImage image(16, 16, QImage::Format_RGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
 // The two services on fakes, and the model made from them.
 class NowPlayingWingModelServiceTest : public ::testing::Test {
 protected:
-    NowPlayingWingModelServiceTest() {
-        auto launcherOwned = std::make_unique<test::FakeHelperLauncher>();
-        auto tasksOwned = std::make_unique<test::FakeBackgroundTasks>();
-        launcher = launcherOwned.get();
-        tasks = tasksOwned.get();
-        service = std::make_unique<NowPlayingService>(NowPlayingService::Environment{
-            clock, std::move(launcherOwned), std::make_unique<test::FakeNativePlayers>(),
-            std::move(tasksOwned), [](const std::string&) { return std::nullopt; }, nullptr});
-        service->attachLyrics(lyrics);
-        model = std::make_unique<NowPlayingWingModel>(*service, lyrics);
-        service->start();
-        launcher->say("{\"type\":\"ready\"}\n");
-    }
-
     // One line of the helper: a track, playing or not, with a picture or none.
     void play(const std::string& title, bool playing, std::optional<QColor> artwork = {}) {
-        std::string line = R"({"type":"nowPlaying","title":")" + title + R"(","playing":)" +
-                           (playing ? "true" : "false") + R"(,"elapsed":5,"timestamp":1767225600)";
+        test::NowPlayingScene::Track track{.title = title,
+                                           .artist = "",
+                                           .album = "",
+                                           .duration = std::nullopt,
+                                           .elapsed = 5,
+                                           .playing = playing};
         if (artwork) {
-            line += R"(,"artworkID":")" + title + R"(","artwork":")" +
-                    png(*artwork).toBase64().toStdString() + "\"";
+            QImage image(16, 16, QImage::Format_RGB32);
+            image.fill(*artwork);
+            track.artwork = image;
         }
-        launcher->say(line + "}\n");
-        tasks->finishAll();
+        scene.play(track);
     }
-    void nothing() { launcher->say(R"({"type":"nowPlaying"})" + std::string("\n")); }
 
-    ManualClock clock;
-    test::TemporaryDirectory directory;
-    DefaultsStore defaults{QString::fromStdString((directory.path() / "defaults.json").string())};
-    FakeFetcher fetcher;
-    LyricsService lyrics{{clock, defaults, fetcher, {}}};
-    test::FakeHelperLauncher* launcher = nullptr;
-    test::FakeBackgroundTasks* tasks = nullptr;
-    std::unique_ptr<NowPlayingService> service;
-    std::unique_ptr<NowPlayingWingModel> model;
+    test::NowPlayingScene scene;
+    NowPlayingWingModel model{*scene.service, scene.lyrics};
 };
 
 TEST_F(NowPlayingWingModelServiceTest, FollowsTheArtworkItsTintAndPlayback) {
-    EXPECT_FALSE(model->hasInfo());
-    EXPECT_TRUE(model->artwork().isEmpty());
-    EXPECT_EQ(model->tint(), QColor(Qt::white));
+    EXPECT_FALSE(model.hasInfo());
+    EXPECT_TRUE(model.artwork().isEmpty());
+    EXPECT_EQ(model.tint(), QColor(Qt::white));
 
     play("One", true, QColor(Qt::red));
-    EXPECT_TRUE(model->hasInfo());
-    EXPECT_TRUE(model->isPlaying());
-    EXPECT_EQ(model->artwork(), QUrl(QStringLiteral("image://orlet/artwork/1")));
-    EXPECT_EQ(model->tint(), QColor::fromHsvF(0, 1, 1));
+    EXPECT_TRUE(model.hasInfo());
+    EXPECT_TRUE(model.isPlaying());
+    EXPECT_EQ(model.artwork(), QUrl(QStringLiteral("image://orlet/artwork/1")));
+    EXPECT_EQ(model.tint(), QColor::fromHsvF(0, 1, 1));
 
     // A new picture gets a new address, so no view shows the old one from its cache.
     play("Two", true, QColor(Qt::blue));
-    EXPECT_EQ(model->artwork(), QUrl(QStringLiteral("image://orlet/artwork/2")));
+    EXPECT_EQ(model.artwork(), QUrl(QStringLiteral("image://orlet/artwork/2")));
 
     play("Two", false, QColor(Qt::blue));
-    EXPECT_TRUE(model->hasInfo());
-    EXPECT_FALSE(model->isPlaying());
+    EXPECT_TRUE(model.hasInfo());
+    EXPECT_FALSE(model.isPlaying());
 
     play("Three", true);
-    EXPECT_TRUE(model->artwork().isEmpty());
-    EXPECT_EQ(model->tint(), QColor(Qt::white));
+    EXPECT_TRUE(model.artwork().isEmpty());
+    EXPECT_EQ(model.tint(), QColor(Qt::white));
 }
 
 TEST_F(NowPlayingWingModelServiceTest, TheLyricLineShowsWhileSyncedLyricsPlay) {
-    lyrics.setEnabled(true);
+    scene.lyrics.setEnabled(true);
     play("One", true);
-    EXPECT_EQ(model->lyricStateText(), "Finding lyrics…");
-    EXPECT_FALSE(model->showsLyricLine());
-    ASSERT_EQ(fetcher.calls.size(), 1u);
+    EXPECT_EQ(model.lyricStateText(), "Finding lyrics…");
+    EXPECT_FALSE(model.showsLyricLine());
+    ASSERT_EQ(scene.fetcher.calls.size(), 1u);
 
-    fetcher.calls[0](LyricsState::synced({{0, "first"}, {60, "second"}}));
-    EXPECT_TRUE(model->showsLyricLine());
-    EXPECT_EQ(model->lyricStateText(), "");
-    EXPECT_EQ(model->lyricLine(), "first");
-    EXPECT_EQ(model->lyricIndex(), 0);
+    scene.fetcher.calls[0](LyricsState::synced({{0, "first"}, {60, "second"}}));
+    EXPECT_TRUE(model.showsLyricLine());
+    EXPECT_EQ(model.lyricStateText(), "");
+    EXPECT_EQ(model.lyricLine(), "first");
+    EXPECT_EQ(model.lyricIndex(), 0);
 
     play("One", false);
-    EXPECT_FALSE(model->showsLyricLine()) << "paused";
+    EXPECT_FALSE(model.showsLyricLine()) << "paused";
     play("One", true);
-    EXPECT_TRUE(model->showsLyricLine());
-    nothing();
-    EXPECT_FALSE(model->showsLyricLine()) << "nothing plays";
+    EXPECT_TRUE(model.showsLyricLine());
+    scene.nothing();
+    EXPECT_FALSE(model.showsLyricLine()) << "nothing plays";
 }
 
 } // namespace

@@ -40,15 +40,15 @@ void open(test::NotchScene& scene, Look::Surface surface, Look::Edge edge,
 
 // Every wing model on its service, and the notch whose content holds them.
 struct ClosedScene {
-    NowPlayingScene music;
+    NowPlayingWingScene music;
     TimerScene timer;
     CpuScene cpu;
     AwakeScene awake;
     test::AgentWingScene agent;
     test::NotchScene notch{test::NotchScene::laptop,
                            {},
-                           NotchContent::Wings{music.model.get(), &timer.model, &cpu.model,
-                                               &awake.model, agent.model.get()}};
+                           NotchContent::Wings{&music.model, &timer.model, &cpu.model, &awake.model,
+                                               agent.model.get()}};
 };
 
 // The closed notch showing `activity` with the wing models as `prepare` leaves them.

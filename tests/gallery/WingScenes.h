@@ -4,87 +4,43 @@
 #include "Awake/views/AwakeWingModel.h"
 #include "AwakeFakes.h"
 #include "FakeSystemSource.h"
-#include "Media/LyricsService.h"
-#include "Media/NowPlayingService.h"
 #include "Media/views/NowPlayingWingModel.h"
-#include "MediaFakes.h"
-#include "Platform/DefaultsStore.h"
+#include "NowPlayingScene.h"
 #include "Platform/ManualClock.h"
 #include "System/SamplerHub.h"
 #include "System/SystemMonitor.h"
 #include "System/views/CpuWingModel.h"
-#include "TemporaryDirectory.h"
 #include "Today/FocusTimer.h"
 #include "Today/views/TimerWingModel.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QImage>
 #include <memory>
+#include <optional>
+#include <string>
 #include <thread>
 
 // The wing models of the closed notch, each on its service over fakes and a manual clock, for
 // the gallery's wing pieces and its whole notch.
 namespace orlet::gallery {
 
-// The now playing service fed by a stand-in helper, lyrics answered on demand.
-struct NowPlayingScene {
-    class HeldFetcher : public LyricsFetcher {
-    public:
-        std::unique_ptr<Task> fetch(const LyricsQuery&, Completion done) override {
-            calls.push_back(std::move(done));
-            return std::make_unique<Task>();
-        }
-        std::vector<Completion> calls;
-    };
-
-    NowPlayingScene() {
-        auto launcherOwned = std::make_unique<test::FakeHelperLauncher>();
-        auto tasksOwned = std::make_unique<test::FakeBackgroundTasks>();
-        launcher = launcherOwned.get();
-        tasks = tasksOwned.get();
-        service = std::make_unique<NowPlayingService>(NowPlayingService::Environment{
-            clock, std::move(launcherOwned), std::make_unique<test::FakeNativePlayers>(),
-            std::move(tasksOwned), [](const std::string&) { return std::nullopt; }, nullptr});
-        service->attachLyrics(lyrics);
-        model = std::make_unique<NowPlayingWingModel>(*service, lyrics);
-        service->start();
-        launcher->say("{\"type\":\"ready\"}\n");
-    }
+// The now playing service fed by a stand-in helper, lyrics answered on demand, and the music
+// wing's model.
+struct NowPlayingWingScene : test::NowPlayingScene {
+    using NowPlayingScene::play;
 
     // One track from the helper, playing or paused, with `cover` as its artwork unless null.
     void play(const std::string& title, bool playing, const QImage& cover) {
-        std::string line = R"({"type":"nowPlaying","title":")" + title + R"(","playing":)" +
-                           (playing ? "true" : "false") + R"(,"elapsed":5,"timestamp":1767225600)";
-        if (!cover.isNull()) {
-            QByteArray bytes;
-            QBuffer buffer(&bytes);
-            buffer.open(QIODevice::WriteOnly);
-            cover.save(&buffer, "PNG");
-            line += R"(,"artworkID":")" + title + R"(","artwork":")" +
-                    bytes.toBase64().toStdString() + "\"";
-        }
-        launcher->say(line + "}\n");
-        tasks->finishAll();
+        play({.title = title,
+              .artist = "",
+              .album = "",
+              .duration = std::nullopt,
+              .elapsed = 5,
+              .playing = playing,
+              .artwork = cover.isNull() ? std::nullopt : std::optional<QImage>(cover)});
     }
 
-    // Answers the last lyrics fetch (lyrics were on before the track) with synced lyrics whose
-    // first line is current.
-    void answerLyrics(const std::string& first) {
-        if (!fetcher.calls.empty()) {
-            fetcher.calls.back()(LyricsState::synced({{0, first}, {600, "next"}}));
-        }
-    }
-
-    ManualClock clock;
-    test::TemporaryDirectory directory;
-    DefaultsStore defaults{QString::fromStdString((directory.path() / "defaults.json").string())};
-    HeldFetcher fetcher;
-    LyricsService lyrics{{clock, defaults, fetcher, {}}};
-    test::FakeHelperLauncher* launcher = nullptr;
-    test::FakeBackgroundTasks* tasks = nullptr;
-    std::unique_ptr<NowPlayingService> service;
-    std::unique_ptr<NowPlayingWingModel> model;
+    NowPlayingWingModel model{*service, lyrics};
 };
 
 // The focus timer and its wing model.
