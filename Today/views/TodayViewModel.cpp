@@ -1,12 +1,12 @@
 #include "Today/views/TodayViewModel.h"
 
+#include "Platform/Log.h"
 #include "Settings/Appearance.h"
 #include "Style/StatColor.h"
 #include "Style/views/Fonts.h"
 #include "Today/CalendarService.h"
 
 #include <QDateTime>
-#include <QDebug>
 #include <QVariantMap>
 #include <algorithm>
 
@@ -182,7 +182,7 @@ void TodayViewModel::connectCalendar() {
     if (env_.openCalendarSettings) {
         env_.openCalendarSettings();
     } else {
-        qInfo() << "today: the calendar sources were asked for, but no settings window is wired";
+        qCInfo(logApp()) << "The calendar sources were asked for; no settings window is wired yet";
     }
 }
 
