@@ -48,14 +48,24 @@ void CountdownLayerView::setColor(const QColor& color) {
     }
 }
 
+void CountdownLayerView::setSize(qreal size) {
+    if (size != size_) {
+        size_ = size;
+        setImplicitHeight(lineHeight * size_ / points);
+        textUpdated();
+        emit sizeChanged();
+    }
+}
+
 QString CountdownLayerView::text() const {
     return countdown_ ? countdown_->text() : QString();
 }
 
 void CountdownLayerView::paint(QPainter* painter) {
-    painter->setFont(Fonts::system(points, QFont::DemiBold));
+    painter->setFont(Fonts::system(size_, QFont::DemiBold));
     painter->setPen(color_);
-    const QRectF line(0, (height() - lineHeight) / 2, width(), lineHeight);
+    const qreal lineBox = lineHeight * size_ / points;
+    const QRectF line(0, (height() - lineBox) / 2, width(), lineBox);
     TabularDigits::draw(*painter, line, Qt::AlignRight, text());
 }
 
@@ -86,7 +96,7 @@ void CountdownLayerView::updateWatch(const QQuickWindow* shownIn) {
 }
 
 void CountdownLayerView::textUpdated() {
-    const QFontMetricsF metrics(Fonts::system(points, QFont::DemiBold));
+    const QFontMetricsF metrics(Fonts::system(size_, QFont::DemiBold));
     setImplicitWidth(std::ceil(TabularDigits::width(text(), metrics)));
     update();
     emit textChanged();

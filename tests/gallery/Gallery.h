@@ -33,6 +33,7 @@ std::vector<State> mediaStates();
 std::vector<State> mediaTabStates();
 std::vector<State> awakeStates();
 std::vector<State> timerStates();
+std::vector<State> todayTabStates();
 std::vector<State> cpuStates();
 std::vector<State> systemTabStates();
 std::vector<State> activityStates();

@@ -15,12 +15,12 @@ int main(int argc, char** argv) {
     QDir().mkpath(out);
 
     std::vector<orlet::gallery::State> states;
-    for (auto&& group :
-         {orlet::gallery::notchStates(), orlet::gallery::closedNotchStates(),
-          orlet::gallery::weatherStates(), orlet::gallery::mediaStates(),
-          orlet::gallery::awakeStates(), orlet::gallery::timerStates(), orlet::gallery::cpuStates(),
-          orlet::gallery::systemTabStates(), orlet::gallery::activityStates(),
-          orlet::gallery::activityTabStates(), orlet::gallery::transientStates()}) {
+    for (auto&& group : {orlet::gallery::notchStates(), orlet::gallery::closedNotchStates(),
+                         orlet::gallery::weatherStates(), orlet::gallery::mediaStates(),
+                         orlet::gallery::awakeStates(), orlet::gallery::timerStates(),
+                         orlet::gallery::todayTabStates(), orlet::gallery::cpuStates(),
+                         orlet::gallery::systemTabStates(), orlet::gallery::activityStates(),
+                         orlet::gallery::activityTabStates(), orlet::gallery::transientStates()}) {
         states.insert(states.end(), group.begin(), group.end());
     }
 

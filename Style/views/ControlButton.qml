@@ -1,7 +1,8 @@
 import QtQuick
 import Orlet.Style
 
-// A playback control: its symbol, semibold, in a square as wide as the symbol's size.
+// A control of the media tab or the timer: its symbol, semibold, in a square as wide as the
+// symbol's size.
 Item {
     id: root
     required property string symbol
