@@ -58,6 +58,7 @@
 #include "Today/ThemeSound.h"
 #include "Today/WakeWatcher.h"
 #include "Today/views/TimerWingModel.h"
+#include "Today/views/TodayViewModel.h"
 #include "Weather/DesktopLocationSettings.h"
 #include "Weather/QtLocationSource.h"
 #include "Weather/WeatherAPI.h"
@@ -66,6 +67,7 @@
 
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QNetworkAccessManager>
@@ -250,6 +252,21 @@ Services::Services(QObject* parent) : QObject(parent) {
         [icons = appIcons_.get()](const QString& desktopId) { return icons->has(desktopId); },
     });
     systemTab_ = std::make_unique<SystemTabViewModel>(*systemMonitor_, *settings_);
+    todayTab_ = std::make_unique<TodayViewModel>(TodayViewModel::Environment{
+        *calendar_,
+        *focusTimer_,
+        clock,
+        *appearance_,
+        [](const QUrl& link) {
+            if (!QDesktopServices::openUrl(link)) {
+                qCWarning(logApp()) << "No handler opened the meeting link" << link.toString();
+            }
+        },
+        [] {
+            // The settings window arrives with the application's windows.
+            qCInfo(logApp()) << "Calendar sources requested: no settings window to open yet";
+        },
+    });
     weatherTab_ = std::make_unique<WeatherViewModel>(WeatherViewModel::Environment{
         *weather_, clock, *locationSettings_, QLocale(), QTimeZone::systemTimeZone()});
     activityTab_ = std::make_unique<ActivityTabModel>(
@@ -368,8 +385,8 @@ void Services::wireNotchContent() {
         connect(appearance_.get(), signal, content, look);
     }
     content->setTabs(settings_->tabModel());
-    content->setOpenViews({mediaTab_.get(), systemTab_.get(), weatherTab_.get(), activityTab_.get(),
-                           awakeButton_.get()});
+    content->setOpenViews({mediaTab_.get(), systemTab_.get(), todayTab_.get(), weatherTab_.get(),
+                           activityTab_.get(), awakeButton_.get()});
     const auto accent = [appearance = appearance_.get(), content] {
         content->setAccent(appearance->accent());
     };

@@ -33,6 +33,7 @@ class AwakeButtonModel;
 class DesktopLocationSettings;
 class MediaViewModel;
 class SystemTabViewModel;
+class TodayViewModel;
 class WeatherViewModel;
 class NowPlayingWingModel;
 class TimerWingModel;
@@ -146,6 +147,7 @@ private:
     std::unique_ptr<DesktopLocationSettings> locationSettings_;
     std::unique_ptr<MediaViewModel> mediaTab_;
     std::unique_ptr<SystemTabViewModel> systemTab_;
+    std::unique_ptr<TodayViewModel> todayTab_;
     std::unique_ptr<WeatherViewModel> weatherTab_;
     std::unique_ptr<ActivityTabModel> activityTab_;
     std::unique_ptr<AwakeButtonModel> awakeButton_;

@@ -7,6 +7,7 @@ import Orlet.Media
 import Orlet.Notch
 import Orlet.Style
 import Orlet.System
+import Orlet.Today
 import Orlet.Weather
 
 // The open notch: a header row level with the camera (the tab bar left of it, the status item
@@ -187,10 +188,12 @@ Item {
                 }
             }
 
-            AwakeButton {
-                anchors.verticalCenter: parent.verticalCenter
-                visible: root.content.awakeButton !== null
-                awake: root.content.awakeButton
+            Repeater {
+                model: root.content.awakeButton !== null ? 1 : 0
+                delegate: AwakeButton {
+                    anchors.verticalCenter: parent.verticalCenter
+                    awake: root.content.awakeButton
+                }
             }
 
             Item {
@@ -268,6 +271,14 @@ Item {
                         width: page.width
                         height: page.height
                         system: root.content.system
+                    }
+                }
+                Repeater {
+                    model: page.visible && root.content.tabView(page.tab) === "today" ? 1 : 0
+                    delegate: TodayView {
+                        width: page.width
+                        height: page.height
+                        today: root.content.today
                     }
                 }
                 Repeater {

@@ -75,12 +75,13 @@ QString NotchContent::tabView(QmlNotch::Tab tab) const {
         return ready(open_.media, "media");
     case QmlNotch::Tab::System:
         return ready(open_.system, "system");
+    case QmlNotch::Tab::Today:
+        return ready(open_.today, "today");
     case QmlNotch::Tab::Weather:
         return ready(open_.weather, "weather");
     case QmlNotch::Tab::Activity:
         return ready(open_.activity, "activity");
     case QmlNotch::Tab::Shelf:
-    case QmlNotch::Tab::Today:
         break;
     }
     return QStringLiteral("placeholder");

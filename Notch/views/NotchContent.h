@@ -12,6 +12,7 @@
 #include "System/views/CpuWingModel.h"
 #include "System/views/SystemTabViewModel.h"
 #include "Today/views/TimerWingModel.h"
+#include "Today/views/TodayViewModel.h"
 #include "Weather/views/WeatherViewModel.h"
 
 #include <QAbstractItemModel>
@@ -24,7 +25,6 @@
 #include <functional>
 
 namespace orlet {
-
 
 // What every notch panel shows besides its own state: the look of the surface and the models
 // of the wings. The application builds one, keeps it current from its services and hands it to
@@ -47,6 +47,7 @@ class NotchContent : public QObject {
     Q_PROPERTY(QColor accent READ accent NOTIFY accentChanged) ///< the open notch's accent; blue at first
     Q_PROPERTY(orlet::MediaViewModel* media READ media NOTIFY openViewsChanged) ///< null without the service, as are the other tabs
     Q_PROPERTY(orlet::SystemTabViewModel* system READ system NOTIFY openViewsChanged)
+    Q_PROPERTY(orlet::TodayViewModel* today READ today NOTIFY openViewsChanged)
     Q_PROPERTY(orlet::WeatherViewModel* weather READ weather NOTIFY openViewsChanged)
     Q_PROPERTY(orlet::ActivityTabModel* activity READ activity NOTIFY openViewsChanged)
     Q_PROPERTY(orlet::AwakeButtonModel* awakeButton READ awakeButton NOTIFY openViewsChanged)
@@ -77,6 +78,7 @@ public:
     struct OpenViews {
         MediaViewModel* media = nullptr;
         SystemTabViewModel* system = nullptr;
+        TodayViewModel* today = nullptr;
         WeatherViewModel* weather = nullptr;
         ActivityTabModel* activity = nullptr;
         AwakeButtonModel* awakeButton = nullptr;
@@ -95,8 +97,8 @@ public:
     // The tab's title and symbol as its row gives them; "" when it is hidden.
     Q_INVOKABLE QString tabTitle(orlet::QmlNotch::Tab tab) const;
     Q_INVOKABLE QString tabSymbol(orlet::QmlNotch::Tab tab) const;
-    // The view a tab shows: "media", "system", "weather", "activity", or "placeholder" (its
-    // title and symbol) for want of its own view or service.
+    // The view a tab shows: "media", "system", "today", "weather", "activity", or "placeholder"
+    // (its title and symbol) for want of its own view or service.
     Q_INVOKABLE QString tabView(orlet::QmlNotch::Tab tab) const;
     // What a tab without its own view says under its title.
     Q_INVOKABLE static QString placeholderDetail(orlet::QmlNotch::Tab tab);
@@ -108,6 +110,7 @@ public:
     void setOpenViews(const OpenViews& views);
     MediaViewModel* media() const { return open_.media; }
     SystemTabViewModel* system() const { return open_.system; }
+    TodayViewModel* today() const { return open_.today; }
     WeatherViewModel* weather() const { return open_.weather; }
     ActivityTabModel* activity() const { return open_.activity; }
     AwakeButtonModel* awakeButton() const { return open_.awakeButton; }

@@ -156,7 +156,8 @@ struct OpenScene {
 
     OpenScene() {
         notch.content.setTabs(notch.settings.tabModel());
-        notch.content.setOpenViews({media.model.get(), &system.model, nullptr, nullptr, &cup});
+        notch.content.setOpenViews(
+            {media.model.get(), &system.model, nullptr, nullptr, nullptr, &cup});
     }
 };
 
