@@ -32,6 +32,8 @@ const char* const python = "/usr/bin/python3";
 constexpr int screenWidth = 1440;
 constexpr int screenHeight = 900;
 constexpr int middle = screenWidth / 2;
+// Below the open notch's content, above its rounded bottom corners.
+constexpr int openBodyRow = 170;
 
 // One object of the application's accessible tree that is on screen.
 struct Accessible {
@@ -291,7 +293,8 @@ TEST_F(OpenNotchDesktop, HoveringOpensTheNotchOnItsFirstTab) {
     // With no player on the bus, the media tab says so.
     EXPECT_TRUE(waitFor("label", "Nothing playing")) << tree_;
     EXPECT_TRUE(waitFor("label", "Play something in a music player or a browser")) << tree_;
-    screenshot("media");
+    // Drawn as well as announced: the open body, far wider than the closed one, below the tabs.
+    EXPECT_GT(screenshot("media").blackRunWidth(openBodyRow, middle), 500);
 }
 
 TEST_F(OpenNotchDesktop, AClickOnTheSystemTabShowsFourTilesOfTheMachinesLiveNumbers) {
