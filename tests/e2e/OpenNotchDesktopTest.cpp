@@ -236,7 +236,7 @@ protected:
     }
 
     void startMpv(const ToneTags& tags) {
-        writeTone(home_.path() / "tone.wav", 600, tags);
+        writeTone(home_.path() / "tone.wav", 120, tags);
         mpv_ = std::make_unique<BackgroundProcess>(
             std::vector<std::string>{
                 "mpv", "--no-config", "--really-quiet", "--idle=no", "--vo=null", "--ao=null",
