@@ -38,6 +38,9 @@ packages=(
     libglib2.0-dev gsettings-desktop-schemas
     # the symbol font: its static faces are made from the variable font with fontTools
     python3-fonttools python3-brotli
+    # accessibility: an AT-SPI bus with its registry, and pyatspi to read the open notch as a
+    # screen reader does
+    at-spi2-core python3-pyatspi
 )
 # The symbol font comes from the npm registry; any npm will do, Debian's when there is none.
 command -v npm >/dev/null || packages+=(npm)

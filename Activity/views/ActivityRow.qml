@@ -88,6 +88,8 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 width: Math.min(implicitWidth, parent.width - chip.width - parent.spacing)
                 text: root.title
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 elide: Text.ElideRight
                 color: Qt.rgba(1, 1, 1, root.titleOpacity)
                 font: Fonts.system(12.5, Font.DemiBold)
@@ -97,6 +99,8 @@ Rectangle {
                 visible: root.subtitle !== ""
                 width: Math.max(0, Math.min(implicitWidth, parent.width - titleText.width - chip.width - 2 * parent.spacing))
                 text: root.subtitle
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 elide: Text.ElideRight
                 color: Qt.rgba(1, 1, 1, 0.45)
                 font: Fonts.system(11)
@@ -110,6 +114,8 @@ Rectangle {
         Text {
             width: parent.width
             text: root.detail
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             elide: Text.ElideMiddle
             maximumLineCount: 1
             color: Qt.rgba(1, 1, 1, 0.55)

@@ -62,6 +62,8 @@ Item {
                 Text {
                     width: parent.width
                     text: root.media.title
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                     color: "white"
                     font: Fonts.system(root.media.lyricsEnabled ? 15 : 16, Font.DemiBold)
                     elide: Text.ElideRight
@@ -71,6 +73,8 @@ Item {
                     width: parent.width
                     visible: text !== ""
                     text: root.media.subtitle
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                     color: Qt.rgba(1, 1, 1, 0.55)
                     font: Fonts.system(root.media.lyricsEnabled ? 11 : 12)
                     elide: Text.ElideRight

@@ -22,6 +22,8 @@ Item {
             height: 14
             horizontalAlignment: Text.AlignLeft
             text: root.media.elapsedText
+            Accessible.role: Accessible.StaticText
+            Accessible.name: "Elapsed " + text
             color: Qt.rgba(1, 1, 1, 0.5)
             size: 10
             weight: Font.Medium
@@ -45,6 +47,8 @@ Item {
             height: 14
             horizontalAlignment: Text.AlignRight
             text: root.media.remainingText
+            Accessible.role: Accessible.StaticText
+            Accessible.name: "Remaining " + text
             color: Qt.rgba(1, 1, 1, 0.5)
             size: 10
             weight: Font.Medium

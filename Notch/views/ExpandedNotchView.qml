@@ -106,6 +106,8 @@ Item {
                         onClicked: root.notch.select(tabButton.tab)
                         Accessible.role: Accessible.PageTab
                         Accessible.name: tabButton.title
+                        Accessible.selectable: true
+                        Accessible.selected: tabButton.selected
                         Accessible.onPressAction: root.notch.select(tabButton.tab)
                     }
                 }

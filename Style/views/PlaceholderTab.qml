@@ -38,11 +38,15 @@ Item {
 
             Text {
                 text: root.title
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 color: "white"
                 font: Fonts.system(17, Font.DemiBold)
             }
             Text {
                 text: root.detail
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 color: Qt.rgba(1, 1, 1, 0.55)
                 font: Fonts.system(12)
             }
