@@ -1,6 +1,7 @@
 #include "Awake/KeepAwake.h"
 
 #include "Platform/Log.h"
+#include "Platform/TimeText.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -13,7 +14,7 @@ QString KeepAwake::Mode::label() const {
         const auto ms =
             std::chrono::duration_cast<std::chrono::milliseconds>(end.time_since_epoch()).count();
         const QDateTime local = QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime);
-        return QStringLiteral("Until ") + QLocale().toString(local.time(), QLocale::ShortFormat);
+        return QStringLiteral("Until ") + TimeText::shortTime(local.time(), QLocale());
     }
     case Case::whileRunning:
         return QStringLiteral("While ") + appName + QStringLiteral(" runs");

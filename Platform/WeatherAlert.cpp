@@ -1,6 +1,6 @@
 #include "Platform/WeatherAlert.h"
 
-#include <QRegularExpression>
+#include "Platform/TimeText.h"
 
 namespace orlet {
 
@@ -81,10 +81,7 @@ QString WeatherAlert::when(const QDateTime& now, const QLocale& locale,
         return QStringLiteral("Now");
     }
     const QDateTime local = start.toTimeZone(zone);
-    // Some locales' short style (the C locale's among them) still carries seconds.
-    QString pattern = locale.timeFormat(QLocale::ShortFormat);
-    pattern.remove(QRegularExpression(QStringLiteral("[:.]ss")));
-    const QString time = locale.toString(local.time(), pattern);
+    const QString time = TimeText::shortTime(local.time(), locale);
     if (local.date() == now.toTimeZone(zone).date()) {
         return QStringLiteral("Around ") + time;
     }

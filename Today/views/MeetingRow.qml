@@ -42,6 +42,8 @@ Item {
             text: row.title
             color: "white"
             font: Fonts.system(12.5, Font.DemiBold)
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
         }
         Text {
             width: parent.width
@@ -50,6 +52,8 @@ Item {
             text: row.times
             color: row.timesColor
             font: Fonts.monospacedDigits(10.5)
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
         }
     }
 

@@ -1,6 +1,7 @@
 #include "Today/views/TodayViewModel.h"
 
 #include "Platform/Log.h"
+#include "Platform/TimeText.h"
 #include "Settings/Appearance.h"
 #include "Style/StatColor.h"
 #include "Style/views/Fonts.h"
@@ -18,8 +19,7 @@ qint64 msecs(Clock::Date date) {
 }
 
 QString shortTime(Clock::Date date, const QLocale& locale, const QTimeZone& zone) {
-    return locale.toString(QDateTime::fromMSecsSinceEpoch(msecs(date), zone).time(),
-                           QLocale::ShortFormat);
+    return TimeText::shortTime(QDateTime::fromMSecsSinceEpoch(msecs(date), zone).time(), locale);
 }
 
 } // namespace

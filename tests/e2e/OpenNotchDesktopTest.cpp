@@ -8,6 +8,8 @@
 #include "XDesktop.h"
 
 #include <algorithm>
+#include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -377,6 +379,44 @@ TEST_F(OpenNotchDesktop, AnAgentHookFromTheHelperShowsARowInTheActivityTab) {
         EXPECT_TRUE(waitFor("label", text)) << text << "\n" << tree_ << orlet_->err();
     }
     screenshot("activity");
+}
+
+TEST_F(OpenNotchDesktop, AMeetingInALocalCalendarShowsHowSoonItStartsInTheTodayTab) {
+    // Starts in 61 minutes and 50 seconds: "in 1h 1m" for the next 50 seconds.
+    const auto now = std::chrono::system_clock::now();
+    const auto start = std::chrono::floor<std::chrono::seconds>(now + 61min + 50s);
+    const std::time_t startTime = std::chrono::system_clock::to_time_t(start);
+    const std::time_t nowTime = std::chrono::system_clock::to_time_t(now);
+    std::tm startLocal{};
+    std::tm nowLocal{};
+    localtime_r(&startTime, &startLocal);
+    localtime_r(&nowTime, &nowLocal);
+    if (startLocal.tm_yday != nowLocal.tm_yday) {
+        GTEST_SKIP() << "the meeting would fall on tomorrow, which the today tab leaves out";
+    }
+    const auto stamp = [](std::chrono::system_clock::time_point at) {
+        const std::time_t time = std::chrono::system_clock::to_time_t(at);
+        std::tm utc{};
+        gmtime_r(&time, &utc);
+        char text[32];
+        std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &utc);
+        return std::string(text);
+    };
+    const std::filesystem::path calendar =
+        home_.path() / ".local/share/evolution/calendar/system/calendar.ics";
+    std::filesystem::create_directories(calendar.parent_path());
+    std::ofstream(calendar) << "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Orlet tests//EN\r\n"
+                               "BEGIN:VEVENT\r\nUID:standup-e2e@orlet.test\r\n"
+                            << "DTSTAMP:" << stamp(now) << "\r\nDTSTART:" << stamp(start)
+                            << "\r\nDTEND:" << stamp(start + 30min)
+                            << "\r\nSUMMARY:Team standup\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+
+    startOrlet();
+    hover();
+    selectTab("Today");
+    EXPECT_TRUE(waitFor("label", "Team standup")) << tree_ << orlet_->err();
+    EXPECT_TRUE(waitFor("label", ".* · in 1h 1m")) << tree_ << orlet_->err();
+    screenshot("today");
 }
 
 } // namespace
