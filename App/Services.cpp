@@ -43,6 +43,7 @@
 #include "Settings/TabListModel.h"
 #include "Shelf/ClipboardHistory.h"
 #include "Shelf/QtPasteboard.h"
+#include "Shelf/ShelfStore.h"
 #include "Style/views/AppIcons.h"
 #include "Style/views/ImageProvider.h"
 #include "Style/views/ViewEngine.h"
@@ -149,6 +150,7 @@ Services::Services(QObject* parent) : QObject(parent) {
     Q_ASSERT(application);
     clipboard_ = std::make_unique<ClipboardHistory>(
         clock, defaults, std::make_shared<QtPasteboard>(*application->clipboard()));
+    shelf_ = std::make_unique<ShelfStore>(ShelfStore::Environment{defaults});
 
     systemMonitor_ = std::make_unique<SystemMonitor>(
         clock, std::make_unique<SamplerHub>(),

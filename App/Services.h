@@ -43,6 +43,7 @@ class QtLocationSource;
 class QtScreenSource;
 class ServiceCommandTargets;
 class SessionActivityWatcher;
+class ShelfStore;
 class SettingsNotchPreferences;
 class SystemMonitor;
 class ThemeSound;
@@ -81,6 +82,7 @@ public:
     FocusTimer& focusTimer() { return *focusTimer_; }
     CalendarService& calendar() { return *calendar_; }
     ClipboardHistory& clipboard() { return *clipboard_; }
+    ShelfStore& shelf() { return *shelf_; }
     SystemMonitor& systemMonitor() { return *systemMonitor_; }
     Updates& updates() { return *updates_; }
     LinuxHUD& hud() { return *hud_; }
@@ -120,6 +122,7 @@ private:
     std::unique_ptr<CalendarService> calendar_;
     std::unique_ptr<WakeWatcher> wake_;
     std::unique_ptr<ClipboardHistory> clipboard_;
+    std::unique_ptr<ShelfStore> shelf_;
     std::unique_ptr<SystemMonitor> systemMonitor_;
     std::unique_ptr<SessionActivityWatcher> session_;
     std::unique_ptr<Updates> updates_;
