@@ -22,7 +22,7 @@ QByteArray folderOf(QByteArray path) {
 }
 
 QString shown(const QUrl& url) {
-    return escapedForLog(url.toString(QUrl::FullyEncoded));
+    return url.toString(QUrl::FullyEncoded);
 }
 
 } // namespace
@@ -56,7 +56,7 @@ void DBusFileActions::showInFolder(const QUrl& file) {
             [this, watcher, folder = *path, uri] {
                 watcher->deleteLater();
                 if (watcher->isError()) {
-                    qCInfo(logApp()) << "No file manager showed" << escapedForLog(uri) << "("
+                    qCInfo(logApp()) << "No file manager showed" << uri << "("
                                      << watcher->error().name() << "), opening its folder instead";
                     openFolderOf(folder);
                 }

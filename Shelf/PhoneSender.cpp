@@ -55,7 +55,7 @@ void PhoneSender::send(const QList<QUrl>& files) {
         if (const auto path = FileDrop::localPath(file)) {
             uris.push_back(QString::fromLatin1(FileDrop::fileUrl(*path).toEncoded()));
         } else {
-            qCWarning(logApp()) << "Cannot send" << escapedForLog(file.toString(QUrl::FullyEncoded))
+            qCWarning(logApp()) << "Cannot send" << file.toString(QUrl::FullyEncoded)
                                 << "to a phone because it is not a local file";
         }
     }
@@ -64,14 +64,14 @@ void PhoneSender::send(const QList<QUrl>& files) {
     }
     askDevices([this, uris](std::optional<QStringList> devices, const QString& error) {
         if (!devices) {
-            qCWarning(logApp()) << "Cannot send" << uris.size()
-                                << "files to a phone because KDE Connect's daemon did not answer"
-                                << error;
+            qCWarning(logApp()).noquote()
+                << "Cannot send" << uris.join(QStringLiteral(", "))
+                << "to a phone because KDE Connect's daemon did not answer (" + error + ")";
             return;
         }
         if (devices->isEmpty()) {
-            qCWarning(logApp()) << "Cannot send" << uris.size()
-                                << "files to a phone because no paired device is reachable";
+            qCWarning(logApp()).noquote() << "Cannot send" << uris.join(QStringLiteral(", "))
+                                          << "to a phone because no paired device is reachable";
             return;
         }
         const QString sharePath = daemonPath + "/devices/" + devices->first() + "/share";
@@ -84,8 +84,8 @@ void PhoneSender::send(const QList<QUrl>& files) {
             connect(watcher, &QDBusPendingCallWatcher::finished, this, [watcher, uri] {
                 watcher->deleteLater();
                 if (watcher->isError()) {
-                    qCWarning(logApp()) << "KDE Connect did not take" << escapedForLog(uri)
-                                        << watcher->error().message();
+                    qCWarning(logApp())
+                        << "KDE Connect did not take" << uri << watcher->error().message();
                 }
             });
         }
