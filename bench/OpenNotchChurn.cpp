@@ -5,9 +5,12 @@
 // spring, in the same process.
 // usage: OpenNotchChurn [COUNT] [OPENINGS_TIMED]
 #include "ActivityTabScene.h"
+#include "Awake/KeepAwake.h"
+#include "Awake/views/AwakeButtonModel.h"
+#include "AwakeFakes.h"
 #include "MediaTabScene.h"
-#include "NotchScene.h"
 #include "Notch/views/NotchPanel.h"
+#include "NotchScene.h"
 #include "Platform/NotchTab.h"
 #include "Style/views/ViewEngine.h"
 #include "SystemTabScene.h"
@@ -98,6 +101,10 @@ public:
         }
         return static_cast<double>(longest) / 1e6;
     }
+    // From the start to the first frame: what the opening made before it could draw.
+    double first() const {
+        return swaps_.empty() ? 0 : static_cast<double>(swaps_.front() - from_) / 1e6;
+    }
     std::size_t frames() const { return swaps_.size(); }
 
 private:
@@ -109,6 +116,7 @@ private:
 struct Frames {
     double median = 0;
     double worst = 0;
+    double firstMedian = 0;
     std::size_t framesEach = 0;
 };
 
@@ -117,18 +125,21 @@ struct Frames {
 Frames timeOpenings(FrameLog& log, int times, const std::function<void()>& open,
                     const std::function<void()>& close) {
     std::vector<double> longest;
+    std::vector<double> first;
     std::size_t frames = 0;
     for (int i = 0; i < times; ++i) {
         log.start();
         open();
         wait(900ms);
         longest.push_back(log.longest());
+        first.push_back(log.first());
         frames += log.frames();
         close();
         wait(700ms);
     }
     std::sort(longest.begin(), longest.end());
-    return {longest[longest.size() / 2], longest.back(),
+    std::sort(first.begin(), first.end());
+    return {longest[longest.size() / 2], longest.back(), first[first.size() / 2],
             frames / static_cast<std::size_t>(std::max(1, times))};
 }
 
@@ -172,21 +183,26 @@ int main(int argc, char** argv) {
     activity.clock.advance(45s);
     activity.end(Agents::bare, "sync", R"("result":"cancelled")");
 
+    ManualClock awakeClock;
+    KeepAwake keepAwake{{awakeClock, std::make_shared<test::FakePowerManagement>(),
+                         std::make_shared<test::FakeProcessWatcher>(),
+                         [] { return std::vector<RunningApp>{}; }}};
+    AwakeButtonModel awakeButton{keepAwake};
+
     int shown = 0;
-    test::NotchScene notch(test::NotchScene::laptop,
-                           NotchContent::Environment{
-                               {},
-                               {},
-                               [&] {
-                                   ++shown;
-                                   system.monitor.acquire();
-                               },
-                               [&] { system.monitor.release(); },
-                               {},
-                           });
+    test::NotchScene notch(test::NotchScene::laptop, NotchContent::Environment{
+                                                         {},
+                                                         {},
+                                                         [&] {
+                                                             ++shown;
+                                                             system.monitor.acquire();
+                                                         },
+                                                         [&] { system.monitor.release(); },
+                                                         {},
+                                                     });
     notch.content.setTabs(notch.settings.tabModel());
     notch.content.setOpenViews(
-        {media.model.get(), &system.model, weather.model.get(), activity.tab.get(), nullptr});
+        {media.model.get(), &system.model, weather.model.get(), activity.tab.get(), &awakeButton});
     std::vector<NotchTab> tabs;
     for (NotchTab tab : allNotchTabs) {
         if (notch.preferences.isVisible(tab)) {
@@ -213,7 +229,7 @@ int main(int argc, char** argv) {
 import Orlet.Style
 Rectangle {
     property bool open: false
-    anchors.horizontalCenter: parent.horizontalCenter
+    x: (648 - width) / 2
     color: "black"
     width: open ? 560 : 190
     height: open ? 196 : 24
@@ -312,10 +328,12 @@ Rectangle {
                 count, perCycle, shown);
     const auto frames = [](const char* name, const Frames& notchFrames, const Frames& bareFrames) {
         std::printf("longest frame of an opening %s: open notch median %.1f ms, worst %.1f ms "
-                    "(%zu frames each); bare window's spring median %.1f ms, worst %.1f ms (%zu "
-                    "frames each): %.2f x the bare window\n",
-                    name, notchFrames.median, notchFrames.worst, notchFrames.framesEach,
-                    bareFrames.median, bareFrames.worst, bareFrames.framesEach,
+                    "(first frame %.1f ms, %zu frames each); bare window's spring median %.1f "
+                    "ms, worst %.1f ms (first frame %.1f ms, %zu frames each): %.2f x the bare "
+                    "window\n",
+                    name, notchFrames.median, notchFrames.worst, notchFrames.firstMedian,
+                    notchFrames.framesEach, bareFrames.median, bareFrames.worst,
+                    bareFrames.firstMedian, bareFrames.framesEach,
                     bareFrames.median > 0 ? notchFrames.median / bareFrames.median : 0.0);
     };
     frames("before", openBefore, bareBefore);

@@ -49,7 +49,13 @@ measure() {
     "$build/bin/BareQuickWindow" BareOpenText.qml >/dev/null 2>&1 &
     local bare=$!
     pids+=($bare)
-    sleep 5
+    sleep 2
+    # Below the notch, so neither covers the other.
+    local window
+    for window in $(xdotool search --sync --onlyvisible --pid "$bare"); do
+        xdotool windowmove "$window" 0 400
+    done
+    sleep 3
     [[ $shots ]] && import -window root "/tmp/open-notch-$name.png"
     local helper o0 b0 h0=0 o1 b1 h1=0
     helper=$(pgrep -P "$orlet" -x orlet-media || true)
