@@ -41,6 +41,10 @@ xdotool mousemove $((width / 2)) 10
 sleep 1
 xdotool mousemove $((width / 2)) 100
 url() { "$build/bin/Orlet" "$1" >/dev/null 2>&1; }
+# Nanoseconds on a processor of every living thread of process $1: finer than the clock ticks
+# of its stat line, which at these loads count a handful a minute. Threads that end meanwhile
+# take theirs with them, so the ticks are printed beside.
+cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{s += $1} END {print s + 0}'; }
 
 # measure NAME: after 5 s for the tab to settle, the application, its media helper and the bare
 # window beside it over the same seconds.
@@ -57,17 +61,20 @@ measure() {
     done
     sleep 3
     [[ $shots ]] && import -window root "/tmp/open-notch-$name.png"
-    local helper o0 b0 h0=0 o1 b1 h1=0
+    local helper o0 b0 h0=0 o1 b1 h1=0 t0 t1
     helper=$(pgrep -P "$orlet" -x orlet-media || true)
-    o0=$(cpu_ticks "$orlet") b0=$(cpu_ticks "$bare")
-    [[ $helper ]] && h0=$(cpu_ticks "$helper")
+    [[ $helper ]] || echo "$name: no media helper running"
+    t0=$(cpu_ticks "$orlet")
+    o0=$(cpu_ns "$orlet") b0=$(cpu_ns "$bare")
+    [[ $helper ]] && h0=$(cpu_ns "$helper")
     sleep "$seconds"
-    o1=$(cpu_ticks "$orlet") b1=$(cpu_ticks "$bare")
-    [[ $helper ]] && h1=$(cpu_ticks "$helper")
-    awk -v n="$name" -v o=$((o1 - o0)) -v b=$((b1 - b0)) -v h=$((h1 - h0)) -v t="$ticks" -v s="$seconds" \
-        -v l="$(cut -d' ' -f1 /proc/loadavg)" \
-        'BEGIN {printf "%-12s Orlet %.2f %% + its media helper %.2f %% = %.2f %% of one core over %d s; bare window %.2f %%",
-                n, 100 * o / t / s, 100 * h / t / s, 100 * (o + h) / t / s, s, 100 * b / t / s
+    o1=$(cpu_ns "$orlet") b1=$(cpu_ns "$bare")
+    [[ $helper ]] && h1=$(cpu_ns "$helper")
+    t1=$(cpu_ticks "$orlet")
+    awk -v n="$name" -v o=$((o1 - o0)) -v b=$((b1 - b0)) -v h=$((h1 - h0)) -v s="$seconds" \
+        -v t=$((t1 - t0)) -v hz="$ticks" -v l="$(cut -d' ' -f1 /proc/loadavg)" \
+        'BEGIN {printf "%-12s Orlet %.3f %% + its media helper %.3f %% = %.3f %% of one core over %d s (Orlet by clock ticks %.2f %%); bare window %.3f %%",
+                n, o / s / 1e7, h / s / 1e7, (o + h) / s / 1e7, s, 100 * t / hz / s, b / s / 1e7
                 if (b > 0) printf ": %.2f x the bare window", (o + h) / b
                 printf " (load %s)\n", l}'
     kill "$bare"
