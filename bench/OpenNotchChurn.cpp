@@ -29,6 +29,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <malloc.h>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -40,7 +41,10 @@ struct Memory {
     double privateMB = 0; ///< MB, pages no other process shares: what a leak grows
 };
 
+// Freed heap pages go back to the system first: what stays is what is still held, not how the
+// allocator happened to keep its free lists.
 Memory memory() {
+    malloc_trim(0);
     QFile file(QStringLiteral("/proc/self/smaps_rollup"));
     Memory result;
     if (!file.open(QIODevice::ReadOnly)) {
@@ -117,6 +121,8 @@ struct Frames {
     double median = 0;
     double worst = 0;
     double firstMedian = 0;
+    double firstOpening = 0; ///< the longest frame of the first of these openings
+
     std::size_t framesEach = 0;
 };
 
@@ -137,9 +143,10 @@ Frames timeOpenings(FrameLog& log, int times, const std::function<void()>& open,
         close();
         wait(700ms);
     }
+    const double firstOpening = longest.front();
     std::sort(longest.begin(), longest.end());
     std::sort(first.begin(), first.end());
-    return {longest[longest.size() / 2], longest.back(), first[first.size() / 2],
+    return {longest[longest.size() / 2], longest.back(), first[first.size() / 2], firstOpening,
             frames / static_cast<std::size_t>(std::max(1, times))};
 }
 
@@ -211,6 +218,11 @@ int main(int argc, char** argv) {
     }
 
     ViewEngine engine;
+    // As the application's engine serves the artwork and the applications' icons.
+    engine.images().addSource(QStringLiteral("artwork"), [&](const QString&, const QSize&) {
+        return media.service->artworkImage();
+    });
+    engine.images().addSource(QStringLiteral("app"), activity.icons.source());
     NotchPanel panel(notch.model, nullptr, engine, &notch.content);
     panel.setPosition((1440 - panel.width()) / 2, 0);
     panel.show();
@@ -328,16 +340,17 @@ Rectangle {
                 count, perCycle, shown);
     const auto frames = [](const char* name, const Frames& notchFrames, const Frames& bareFrames) {
         std::printf("longest frame of an opening %s: open notch median %.1f ms, worst %.1f ms "
-                    "(first frame %.1f ms, %zu frames each); bare window's spring median %.1f "
+                    "(%.1f ms in the first of them; first frame %.1f ms, %zu frames each); bare "
+                    "window's spring median %.1f "
                     "ms, worst %.1f ms (first frame %.1f ms, %zu frames each): %.2f x the bare "
                     "window\n",
-                    name, notchFrames.median, notchFrames.worst, notchFrames.firstMedian,
-                    notchFrames.framesEach, bareFrames.median, bareFrames.worst,
-                    bareFrames.firstMedian, bareFrames.framesEach,
+                    name, notchFrames.median, notchFrames.worst, notchFrames.firstOpening,
+                    notchFrames.firstMedian, notchFrames.framesEach, bareFrames.median,
+                    bareFrames.worst, bareFrames.firstMedian, bareFrames.framesEach,
                     bareFrames.median > 0 ? notchFrames.median / bareFrames.median : 0.0);
     };
-    frames("before", openBefore, bareBefore);
-    frames("after", openAfter, bareAfter);
+    frames("before the churn", openBefore, bareBefore);
+    frames("after it", openAfter, bareAfter);
     std::printf("renderer: %s\n", qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND")
                                       ? "software (default)"
                                       : qgetenv("QT_QUICK_BACKEND").constData());
