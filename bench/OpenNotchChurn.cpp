@@ -1,6 +1,6 @@
 // The open notch opened and closed many times through its model, in the real notch window on
 // the real renderer, every tab visited on each opening, over the tabs' real models and
-// services on fakes: PSS and private memory after the first openings and after the last, and
+// services on fakes: PSS and private dirty memory after the first openings and after the last, and
 // the longest frame of an opening next to a bare window growing one rectangle on the same
 // spring, in the same process.
 // usage: OpenNotchChurn [COUNT] [OPENINGS_TIMED]
@@ -37,8 +37,11 @@ using namespace std::chrono_literals;
 namespace {
 
 struct Memory {
-    double pss = 0;       ///< MB, this process's share of every page it maps
-    double privateMB = 0; ///< MB, pages no other process shares: what a leak grows
+    double pss = 0; ///< MB, this process's share of every page it maps
+    // MB, pages written by this process alone: what a leak grows. Clean private pages are left
+    // out: they are library pages no other process happens to map at the moment, which on a
+    // shared machine come and go by tens of megabytes with what else runs.
+    double privateMB = 0;
 };
 
 // Freed heap pages go back to the system first: what stays is what is still held, not how the
@@ -55,7 +58,7 @@ Memory memory() {
             line.mid(line.indexOf(':') + 1).trimmed().split(' ').front().toDouble() / 1024;
         if (line.startsWith("Pss:")) {
             result.pss = mb;
-        } else if (line.startsWith("Private_Clean:") || line.startsWith("Private_Dirty:")) {
+        } else if (line.startsWith("Private_Dirty:")) {
             result.privateMB += mb;
         }
     }
@@ -331,13 +334,14 @@ Rectangle {
         bareFrames, timed, [&] { rectangle->setProperty("open", true); },
         [&] { rectangle->setProperty("open", false); });
 
-    std::printf("open notch, %zu tabs each opening: PSS %.1f MB after 1, %.1f MB after %d, %.1f MB "
-                "after %d more (%+.2f MB); private memory %.1f, %.1f, %.1f MB (%+.2f MB over the "
-                "last %d); %.1f ms per opening with every tab (stepped animation time); %d "
-                "openings seen by the content\n",
-                tabs.size(), first.pss, warm.pss, warmUp, last.pss, count, last.pss - warm.pss,
-                first.privateMB, warm.privateMB, last.privateMB, last.privateMB - warm.privateMB,
-                count, perCycle, shown);
+    std::printf(
+        "open notch, %zu tabs each opening: PSS %.1f MB after 1, %.1f MB after %d, %.1f MB "
+        "after %d more (%+.2f MB); private dirty memory %.1f, %.1f, %.1f MB (%+.2f MB over the "
+        "last %d); %.1f ms per opening with every tab (stepped animation time); %d "
+        "openings seen by the content\n",
+        tabs.size(), first.pss, warm.pss, warmUp, last.pss, count, last.pss - warm.pss,
+        first.privateMB, warm.privateMB, last.privateMB, last.privateMB - warm.privateMB, count,
+        perCycle, shown);
     const auto frames = [](const char* name, const Frames& notchFrames, const Frames& bareFrames) {
         std::printf("longest frame of an opening %s: open notch median %.1f ms, worst %.1f ms "
                     "(%.1f ms in the first of them; first frame %.1f ms, %zu frames each); bare "
