@@ -1,8 +1,8 @@
 // The open notch opened and closed many times through its model, in the real notch window on
 // the real renderer, every tab visited on each opening, over the tabs' real models and
-// services on fakes: PSS and private dirty memory after the first openings and after the last, and
-// the longest frame of an opening next to a bare window growing one rectangle on the same
-// spring, in the same process.
+// services on fakes: PSS and private dirty memory after the first openings and after the
+// last, and the longest frame of an opening next to a bare window growing one rectangle on the
+// same spring, in the same process.
 // usage: OpenNotchChurn [COUNT] [OPENINGS_TIMED]
 #include "ActivityTabScene.h"
 #include "Awake/KeepAwake.h"
