@@ -14,6 +14,7 @@
 #include "Platform/NotchTab.h"
 #include "Style/views/ViewEngine.h"
 #include "SystemTabScene.h"
+#include "TodayTabScene.h"
 #include "WeatherTabScene.h"
 
 #include <QAnimationDriver>
@@ -174,14 +175,19 @@ int main(int argc, char** argv) {
     const int timed = argc > 2 ? std::atoi(argv[2]) : 20;
     using namespace orlet;
 
-    // Each tab with something to show: a track playing with artwork, the machine sampled, a
-    // city's forecast, agents running and finished.
+    // Each tab with something to show: a track playing with artwork, the machine sampled, the
+    // day's meetings, a city's forecast, agents running and finished.
     test::MediaTabScene media;
     media.play({.artwork = artwork()});
     test::SystemTabScene system;
     system.open(test::SystemTabScene::machine(), {30, 12, 55, 8, 20, 3, 70, 41});
     test::WeatherTabScene weather({});
     weather.fetchCity(QStringLiteral("Berlin"));
+    test::TodayTabScene today;
+    today.add("Design review", "2026-01-12 09:05", "2026-01-12 09:45", QColor(0x34, 0xc7, 0x59),
+              "https://meet.example.com/design");
+    today.add("Lunch with the platform team", "2026-01-12 12:00", "2026-01-12 13:00",
+              QColor(0xaf, 0x52, 0xde));
     test::ActivityTabScene activity;
     using Agents = test::AgentWingScene;
     activity.start(Agents::terminal, "agent",
@@ -211,8 +217,12 @@ int main(int argc, char** argv) {
                                                          {},
                                                      });
     notch.content.setTabs(notch.settings.tabModel());
-    notch.content.setOpenViews(
-        {media.model.get(), &system.model, weather.model.get(), activity.tab.get(), &awakeButton});
+    notch.content.setOpenViews({.media = media.model.get(),
+                                .system = &system.model,
+                                .today = &today.model(),
+                                .weather = weather.model.get(),
+                                .activity = activity.tab.get(),
+                                .awakeButton = &awakeButton});
     std::vector<NotchTab> tabs;
     for (NotchTab tab : allNotchTabs) {
         if (notch.preferences.isVisible(tab)) {
