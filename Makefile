@@ -64,6 +64,8 @@ bench: deps
 	@bench/wing-animation.sh build-bench $(IDLE_SECONDS)
 	@bench/agent-wings-cpu.sh build-bench $(IDLE_SECONDS)
 	@bench/app-wings.sh build-bench $(IDLE_SECONDS)
+	@bench/open-notch.sh build-bench $(IDLE_SECONDS)
+	@xvfb-run -a -s "-screen 0 1440x900x24" build-bench/bin/OpenNotchChurn 1000
 
 PREFIX ?= /usr/local
 install: build

@@ -1,6 +1,7 @@
 // The yardstick for the notch's memory: a bare Qt Quick window of the same size, transparent,
 // with one black rectangle, on the same renderer. An argument names another scene of the
-// resources ("BareThinkingDot.qml": the rectangle with one animated dot).
+// resources ("BareThinkingDot.qml": the rectangle with one animated dot; "BareOpenText.qml": the
+// open notch's body with one text redrawn once a second).
 // usage: BareQuickWindow [SCENE]
 #include <QGuiApplication>
 #include <QQuickView>
