@@ -137,8 +137,8 @@ Item {
                         readonly property bool selected: tab === root.notch.selectedTab
 
                         objectName: selected ? "statusTitle" : "statusTitle-" + title
-                        anchors.right: parent.right
-                        anchors.verticalCenter: parent.verticalCenter
+                        anchors.right: status.right
+                        anchors.verticalCenter: status.verticalCenter
                         text: title
                         color: "white"
                         opacity: selected && !root.notch.hasHeaderLevel ? 0.55 : 0
@@ -193,7 +193,7 @@ Item {
             Repeater {
                 model: root.content.awakeButton !== null ? 1 : 0
                 delegate: AwakeButton {
-                    anchors.verticalCenter: parent.verticalCenter
+                    y: (ExpandedHeader.buttonHeight - height) / 2
                     awake: root.content.awakeButton
                 }
             }

@@ -17,7 +17,7 @@ Row {
         model: root.cores
         Rectangle {
             required property real load
-            anchors.bottom: parent.bottom
+            y: root.height - height
             width: 3
             height: SystemTabFormat.coreBarHeight(load)
             radius: 1

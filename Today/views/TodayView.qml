@@ -31,6 +31,7 @@ Item {
             height: parent.height
 
             Column {
+                id: meetingList
                 y: 8
                 width: parent.width
                 spacing: 4
@@ -38,7 +39,7 @@ Item {
                 Repeater {
                     model: root.today.meetings
                     MeetingRow {
-                        width: parent.width
+                        width: meetingList.width
                         today: root.today
                     }
                 }
