@@ -7,7 +7,6 @@ import Orlet.Shelf
 Item {
     id: tile
     required property ShelfViewModel shelf
-    required property string path
     required property string name
     required property url url
     required property string iconName
@@ -17,7 +16,7 @@ Item {
 
     Accessible.role: Accessible.Button
     Accessible.name: tile.name
-    Accessible.onPressAction: tile.shelf.openFile(tile.path)
+    Accessible.onPressAction: tile.shelf.openFile(tile.url)
 
     Drag.dragType: Drag.Automatic
     Drag.mimeData: tile.shelf.dragData(tile.url)
@@ -77,7 +76,7 @@ Item {
         target: null
     }
     TapHandler {
-        onDoubleTapped: tile.shelf.openFile(tile.path)
+        onDoubleTapped: tile.shelf.openFile(tile.url)
     }
 
     Item {
@@ -90,7 +89,7 @@ Item {
 
         Accessible.role: Accessible.Button
         Accessible.name: "Remove from Shelf"
-        Accessible.onPressAction: tile.shelf.removeFile(tile.path)
+        Accessible.onPressAction: tile.shelf.removeFile(tile.url)
 
         Rectangle {
             anchors.centerIn: parent
@@ -106,7 +105,7 @@ Item {
             color: Qt.rgba(1, 1, 1, 0.85)
         }
         TapHandler {
-            onTapped: tile.shelf.removeFile(tile.path)
+            onTapped: tile.shelf.removeFile(tile.url)
         }
     }
 }

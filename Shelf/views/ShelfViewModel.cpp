@@ -123,55 +123,55 @@ void ShelfViewModel::clear() {
     }
 }
 
-void ShelfViewModel::removeFile(const QString& path) {
+void ShelfViewModel::removeFile(const QUrl& file) {
     if (env_.remove) {
-        env_.remove(path);
+        env_.remove(file);
     }
 }
 
-void ShelfViewModel::openFile(const QString& path) {
+void ShelfViewModel::openFile(const QUrl& file) {
     if (env_.open) {
-        env_.open(path);
+        env_.open(file);
     }
 }
 
-void ShelfViewModel::showInFolder(const QString& path) {
+void ShelfViewModel::showInFolder(const QUrl& file) {
     if (env_.showInFolder) {
-        env_.showInFolder(path);
+        env_.showInFolder(file);
     }
 }
 
-void ShelfViewModel::sendFileToPhone(const QString& path) {
-    if (canSendToPhone_ && env_.sendToPhone) {
-        env_.sendToPhone({path});
+void ShelfViewModel::sendFileToPhone(const QUrl& file) {
+    if (canSendToPhone_ && env_.sendToPhone && file.isLocalFile()) {
+        env_.sendToPhone({file});
     }
 }
 
-QStringList ShelfViewModel::paths() const {
-    QStringList all;
-    const int role = roleOf(env_.files, "path");
+QList<QUrl> ShelfViewModel::urls() const {
+    QList<QUrl> all;
+    const int role = roleOf(env_.files, "url");
     for (int row = 0; row < env_.files.rowCount(); ++row) {
-        all << env_.files.data(env_.files.index(row, 0), role).toString();
+        all << env_.files.data(env_.files.index(row, 0), role).toUrl();
     }
     return all;
 }
 
 void ShelfViewModel::sendAllToPhone() {
-    const QStringList all = paths();
+    const QList<QUrl> all = urls();
     if (canSendToPhone_ && env_.sendToPhone && !all.isEmpty()) {
         env_.sendToPhone(all);
     }
 }
 
 void ShelfViewModel::sendDroppedToPhone(const QList<QUrl>& urls) {
-    QStringList local;
+    QList<QUrl> files;
     for (const QUrl& url : urls) {
         if (url.isLocalFile()) {
-            local << url.toLocalFile();
+            files << url;
         }
     }
-    if (canSendToPhone_ && env_.sendToPhone && !local.isEmpty()) {
-        env_.sendToPhone(local);
+    if (canSendToPhone_ && env_.sendToPhone && !files.isEmpty()) {
+        env_.sendToPhone(files);
     }
 }
 

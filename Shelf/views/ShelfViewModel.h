@@ -47,14 +47,16 @@ public:
     Q_ENUM(Section)
 
     struct Environment {
-        QAbstractItemModel& files; ///< roles path, name, url, iconName; oldest first
-        std::function<void(const QString& path)> remove;
+        QAbstractItemModel& files; ///< roles path, name, url (QUrl), iconName; oldest first
+        // Files travel as file URLs, which keep every byte of a name (a path string loses the
+        // bytes that are not UTF-8).
+        std::function<void(const QUrl& file)> remove;
         std::function<void()> clearFiles;
         std::function<void()> pruneMissing; ///< each time the tab appears
-        std::function<void(const QString& path)> open;
-        std::function<void(const QString& path)> showInFolder;
+        std::function<void(const QUrl& file)> open;
+        std::function<void(const QUrl& file)> showInFolder;
         std::function<bool()> canSendToPhone; ///< asked again on sendAvailabilityChanged()
-        std::function<void(const QStringList& paths)> sendToPhone;
+        std::function<void(const QList<QUrl>& files)> sendToPhone;
         ClipboardHistory& clipboard;
         Clock& clock;
         QLocale locale;
@@ -95,10 +97,11 @@ public:
     // Empties the current section.
     Q_INVOKABLE void clear();
 
-    Q_INVOKABLE void removeFile(const QString& path);
-    Q_INVOKABLE void openFile(const QString& path);
-    Q_INVOKABLE void showInFolder(const QString& path);
-    Q_INVOKABLE void sendFileToPhone(const QString& path);
+    // A tile's actions, by its "url".
+    Q_INVOKABLE void removeFile(const QUrl& file);
+    Q_INVOKABLE void openFile(const QUrl& file);
+    Q_INVOKABLE void showInFolder(const QUrl& file);
+    Q_INVOKABLE void sendFileToPhone(const QUrl& file);
     // The send tile's click: every file on the shelf, once.
     Q_INVOKABLE void sendAllToPhone();
     // Files dropped on the send tile go to the phone without joining the shelf; other URLs are
@@ -132,7 +135,7 @@ signals:
     void canSendToPhoneChanged();
 
 private:
-    QStringList paths() const;
+    QList<QUrl> urls() const;
     void countsChanged();
 
     Environment env_;

@@ -114,26 +114,32 @@ public:
 };
 
 // The shelf tab's model over a list of files, the real clipboard history on a fake clipboard,
-// and a manual clock, recording what the tab asks of the store and the phone. For the view
-// tests and the gallery.
+// and a manual clock, recording what the tab asks of the store and the phone (as paths). For the
+// view tests and the gallery.
 class ShelfTabScene {
 public:
     ShelfTabScene() {
         model = std::make_unique<ShelfViewModel>(ShelfViewModel::Environment{
             files,
-            [this](const QString& path) {
-                removed << path;
-                files.remove(path);
+            [this](const QUrl& file) {
+                removed << file.toLocalFile();
+                files.remove(file.toLocalFile());
             },
             [this] {
                 ++cleared;
                 files.clear();
             },
             [this] { ++pruned; },
-            [this](const QString& path) { opened << path; },
-            [this](const QString& path) { shown << path; },
+            [this](const QUrl& file) { opened << file.toLocalFile(); },
+            [this](const QUrl& file) { shown << file.toLocalFile(); },
             [this] { return phoneReachable; },
-            [this](const QStringList& paths) { sent.push_back(paths); },
+            [this](const QList<QUrl>& urls) {
+                QStringList paths;
+                for (const QUrl& url : urls) {
+                    paths << url.toLocalFile();
+                }
+                sent.push_back(paths);
+            },
             history,
             clock,
             QLocale(QLocale::English, QLocale::UnitedStates),

@@ -212,7 +212,7 @@ TEST_F(ShelfModel, SendingToThePhoneOnlyWhileOneIsReachable) {
     scene.addFiles({"a.pdf", "b.png"});
     EXPECT_FALSE(scene.model->canSendToPhone());
     scene.model->sendAllToPhone();
-    scene.model->sendFileToPhone(QStringLiteral("/home/user/Downloads/a.pdf"));
+    scene.model->sendFileToPhone(QUrl::fromLocalFile(QStringLiteral("/home/user/Downloads/a.pdf")));
     EXPECT_TRUE(scene.sent.empty());
 
     QSignalSpy available(scene.model.get(), &ShelfViewModel::canSendToPhoneChanged);
