@@ -71,6 +71,7 @@ constexpr auto table = std::to_array<SymbolMap::Entry>({
     entry("cpu", "memory"),
     entry("cup.and.saucer", "coffee"),
     entry("cup.and.saucer.fill", "coffee"),
+    entry("doc", "description"),
     entry("dot.radiowaves.left.and.right", "sensors"),
     entry("exclamationmark.bubble.fill", "feedback"),
     entry("exclamationmark.triangle.fill", "warning"),

@@ -39,5 +39,6 @@ std::vector<State> systemTabStates();
 std::vector<State> activityStates();
 std::vector<State> activityTabStates();
 std::vector<State> transientStates();
+std::vector<State> shelfTabStates();
 
 } // namespace orlet::gallery

@@ -20,7 +20,8 @@ int main(int argc, char** argv) {
                          orlet::gallery::awakeStates(), orlet::gallery::timerStates(),
                          orlet::gallery::todayTabStates(), orlet::gallery::cpuStates(),
                          orlet::gallery::systemTabStates(), orlet::gallery::activityStates(),
-                         orlet::gallery::activityTabStates(), orlet::gallery::transientStates()}) {
+                         orlet::gallery::activityTabStates(), orlet::gallery::transientStates(),
+                         orlet::gallery::shelfTabStates()}) {
         states.insert(states.end(), group.begin(), group.end());
     }
 
