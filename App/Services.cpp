@@ -42,8 +42,12 @@
 #include "Settings/DesktopWallpaper.h"
 #include "Settings/TabListModel.h"
 #include "Shelf/ClipboardHistory.h"
+#include "Shelf/DBusFileActions.h"
+#include "Shelf/PhoneSender.h"
 #include "Shelf/QtPasteboard.h"
 #include "Shelf/ShelfStore.h"
+#include "Shelf/views/FileIcons.h"
+#include "Shelf/views/ShelfViewModel.h"
 #include "Style/views/AppIcons.h"
 #include "Style/views/ImageProvider.h"
 #include "Style/views/ViewEngine.h"
@@ -151,6 +155,12 @@ Services::Services(QObject* parent) : QObject(parent) {
     clipboard_ = std::make_unique<ClipboardHistory>(
         clock, defaults, std::make_shared<QtPasteboard>(*application->clipboard()));
     shelf_ = std::make_unique<ShelfStore>(ShelfStore::Environment{defaults});
+    fileActions_ =
+        std::make_unique<DBusFileActions>(QDBusConnection::sessionBus(), [](const QUrl& url) {
+            return QDesktopServices::openUrl(url);
+        });
+    phone_ = std::make_unique<PhoneSender>(QDBusConnection::sessionBus());
+    phone_->start();
 
     systemMonitor_ = std::make_unique<SystemMonitor>(
         clock, std::make_unique<SamplerHub>(),
@@ -254,6 +264,22 @@ Services::Services(QObject* parent) : QObject(parent) {
         [icons = appIcons_.get()](const QString& desktopId) { return icons->has(desktopId); },
     });
     systemTab_ = std::make_unique<SystemTabViewModel>(*systemMonitor_, *settings_);
+    engine_->images().addSource(QString::fromLatin1(FileIcons::sourceName), FileIcons::source());
+    shelfTab_ = std::make_unique<ShelfViewModel>(ShelfViewModel::Environment{
+        *shelf_->itemModel(),
+        [shelf = shelf_.get()](const QUrl& file) { shelf->removeUrl(file); },
+        [shelf = shelf_.get()] { shelf->clear(); },
+        [shelf = shelf_.get()] { shelf->pruneMissing(); },
+        [actions = fileActions_.get()](const QUrl& file) { actions->open(file); },
+        [actions = fileActions_.get()](const QUrl& file) { actions->showInFolder(file); },
+        [phone = phone_.get()] { return phone->available(); },
+        [phone = phone_.get()](const QList<QUrl>& files) { phone->send(files); },
+        *clipboard_,
+        clock,
+        QLocale(),
+    });
+    connect(phone_.get(), &PhoneSender::availableChanged, shelfTab_.get(),
+            &ShelfViewModel::sendAvailabilityChanged);
     todayTab_ = std::make_unique<TodayViewModel>(TodayViewModel::Environment{
         *calendar_,
         *focusTimer_,
@@ -387,8 +413,8 @@ void Services::wireNotchContent() {
         connect(appearance_.get(), signal, content, look);
     }
     content->setTabs(settings_->tabModel());
-    content->setOpenViews({mediaTab_.get(), systemTab_.get(), todayTab_.get(), weatherTab_.get(),
-                           activityTab_.get(), awakeButton_.get()});
+    content->setOpenViews({mediaTab_.get(), systemTab_.get(), shelfTab_.get(), todayTab_.get(),
+                           weatherTab_.get(), activityTab_.get(), awakeButton_.get()});
     const auto accent = [appearance = appearance_.get(), content] {
         content->setAccent(appearance->accent());
     };

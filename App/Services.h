@@ -44,6 +44,9 @@ class QtScreenSource;
 class ServiceCommandTargets;
 class SessionActivityWatcher;
 class ShelfStore;
+class DBusFileActions;
+class PhoneSender;
+class ShelfViewModel;
 class SettingsNotchPreferences;
 class SystemMonitor;
 class ThemeSound;
@@ -123,6 +126,8 @@ private:
     std::unique_ptr<WakeWatcher> wake_;
     std::unique_ptr<ClipboardHistory> clipboard_;
     std::unique_ptr<ShelfStore> shelf_;
+    std::unique_ptr<DBusFileActions> fileActions_;
+    std::unique_ptr<PhoneSender> phone_;
     std::unique_ptr<SystemMonitor> systemMonitor_;
     std::unique_ptr<SessionActivityWatcher> session_;
     std::unique_ptr<Updates> updates_;
@@ -150,6 +155,7 @@ private:
     std::unique_ptr<DesktopLocationSettings> locationSettings_;
     std::unique_ptr<MediaViewModel> mediaTab_;
     std::unique_ptr<SystemTabViewModel> systemTab_;
+    std::unique_ptr<ShelfViewModel> shelfTab_;
     std::unique_ptr<TodayViewModel> todayTab_;
     std::unique_ptr<WeatherViewModel> weatherTab_;
     std::unique_ptr<ActivityTabModel> activityTab_;

@@ -5,6 +5,7 @@ import Orlet.Activity
 import Orlet.Awake
 import Orlet.Media
 import Orlet.Notch
+import Orlet.Shelf
 import Orlet.Style
 import Orlet.System
 import Orlet.Today
@@ -273,6 +274,15 @@ Item {
                         width: page.width
                         height: page.height
                         system: root.content.system
+                    }
+                }
+                Repeater {
+                    model: page.visible && root.content.tabView(page.tab) === "shelf" ? 1 : 0
+                    delegate: ShelfView {
+                        width: page.width
+                        height: page.height
+                        shelf: root.content.shelf
+                        dropTargeted: root.isDropTargeted
                     }
                 }
                 Repeater {

@@ -82,7 +82,7 @@ QString NotchContent::tabView(QmlNotch::Tab tab) const {
     case QmlNotch::Tab::Activity:
         return ready(open_.activity, "activity");
     case QmlNotch::Tab::Shelf:
-        break;
+        return ready(open_.shelf, "shelf");
     }
     return QStringLiteral("placeholder");
 }

@@ -9,6 +9,7 @@
 #include "Notch/NotchBackgroundStyle.h"
 #include "Notch/NotchViewModel.h"
 #include "Platform/QmlNotch.h"
+#include "Shelf/views/ShelfViewModel.h"
 #include "System/views/CpuWingModel.h"
 #include "System/views/SystemTabViewModel.h"
 #include "Today/views/TimerWingModel.h"
@@ -47,6 +48,7 @@ class NotchContent : public QObject {
     Q_PROPERTY(QColor accent READ accent NOTIFY accentChanged) ///< the open notch's accent; blue at first
     Q_PROPERTY(orlet::MediaViewModel* media READ media NOTIFY openViewsChanged) ///< null without the service, as are the other tabs
     Q_PROPERTY(orlet::SystemTabViewModel* system READ system NOTIFY openViewsChanged)
+    Q_PROPERTY(orlet::ShelfViewModel* shelf READ shelf NOTIFY openViewsChanged)
     Q_PROPERTY(orlet::TodayViewModel* today READ today NOTIFY openViewsChanged)
     Q_PROPERTY(orlet::WeatherViewModel* weather READ weather NOTIFY openViewsChanged)
     Q_PROPERTY(orlet::ActivityTabModel* activity READ activity NOTIFY openViewsChanged)
@@ -78,6 +80,7 @@ public:
     struct OpenViews {
         MediaViewModel* media = nullptr;
         SystemTabViewModel* system = nullptr;
+        ShelfViewModel* shelf = nullptr;
         TodayViewModel* today = nullptr;
         WeatherViewModel* weather = nullptr;
         ActivityTabModel* activity = nullptr;
@@ -110,6 +113,7 @@ public:
     void setOpenViews(const OpenViews& views);
     MediaViewModel* media() const { return open_.media; }
     SystemTabViewModel* system() const { return open_.system; }
+    ShelfViewModel* shelf() const { return open_.shelf; }
     TodayViewModel* today() const { return open_.today; }
     WeatherViewModel* weather() const { return open_.weather; }
     ActivityTabModel* activity() const { return open_.activity; }

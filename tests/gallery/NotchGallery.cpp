@@ -156,8 +156,11 @@ struct OpenScene {
 
     OpenScene() {
         notch.content.setTabs(notch.settings.tabModel());
-        notch.content.setOpenViews(
-            {media.model.get(), &system.model, nullptr, nullptr, nullptr, &cup});
+        NotchContent::OpenViews views;
+        views.media = media.model.get();
+        views.system = &system.model;
+        views.awakeButton = &cup;
+        notch.content.setOpenViews(views);
     }
 };
 
