@@ -13,17 +13,7 @@ seconds=${2:-60}
 damage=${3:-}
 source "$(dirname "$0")/desktop.sh"
 
-dbus-daemon --session --nofork --nopidfile --print-address=3 3>"$work/bus" &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/bus" ] && break; sleep 0.05; done
-export DBUS_SESSION_BUS_ADDRESS=$(head -1 "$work/bus")
-# Keep-awake holds the session's screen saver.
-/usr/bin/python3 -m dbusmock --template "$(dirname "$0")/../tests/Awake/screensaver_template.py" \
-    >/dev/null 2>&1 &
-pids+=($!)
-# Nothing reaches the network; a refused port answers at once.
-export ORLET_LYRICS_URL=http://127.0.0.1:9/ ORLET_FORECAST_URL=http://127.0.0.1:9/ \
-    ORLET_GEOCODING_URL=http://127.0.0.1:9/
+session_peers
 [[ $damage ]] && export QT_LOGGING_RULES="qt.scenegraph.softwarecontext.renderer.debug=true;com.brambleowl.orlet.app.debug=true"
 
 # The user allowed the orlet helper earlier, so its reports are not held for an answer; the

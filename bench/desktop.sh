@@ -32,6 +32,20 @@ if command -v pulseaudio >/dev/null; then
     for _ in $(seq 100); do pactl info >/dev/null 2>&1 && break; sleep 0.05; done
 fi
 
+# A private session bus with a stand-in screen saver (keep-awake holds it), and no network for
+# lyrics or weather: a refused port answers at once.
+session_peers() {
+    dbus-daemon --session --nofork --nopidfile --print-address=3 3>"$work/bus" &
+    pids+=($!)
+    for _ in $(seq 100); do [ -s "$work/bus" ] && break; sleep 0.05; done
+    export DBUS_SESSION_BUS_ADDRESS=$(head -1 "$work/bus")
+    /usr/bin/python3 -m dbusmock --template \
+        "$(dirname "${BASH_SOURCE[0]}")/../tests/Awake/screensaver_template.py" >/dev/null 2>&1 &
+    pids+=($!)
+    export ORLET_LYRICS_URL=http://127.0.0.1:9/ ORLET_FORECAST_URL=http://127.0.0.1:9/ \
+        ORLET_GEOCODING_URL=http://127.0.0.1:9/
+}
+
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 # PSS shares the pages of libraries among every process that maps them, on the whole machine;
 # the private pages are the process's alone.

@@ -12,17 +12,7 @@ seconds=${2:-60}
 shots=${3:-}
 source "$(dirname "$0")/desktop.sh"
 
-dbus-daemon --session --nofork --nopidfile --print-address=3 3>"$work/bus" &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/bus" ] && break; sleep 0.05; done
-export DBUS_SESSION_BUS_ADDRESS=$(head -1 "$work/bus")
-# Keep-awake holds the session's screen saver.
-/usr/bin/python3 -m dbusmock --template "$(dirname "$0")/../tests/Awake/screensaver_template.py" \
-    >/dev/null 2>&1 &
-pids+=($!)
-# Nothing reaches the network; a refused port answers at once.
-export ORLET_LYRICS_URL=http://127.0.0.1:9/ ORLET_FORECAST_URL=http://127.0.0.1:9/ \
-    ORLET_GEOCODING_URL=http://127.0.0.1:9/
+session_peers
 
 # The load alerts are off, as the other work on a shared machine would pop them up mid-measure;
 # the sampling interval is left at its default.
