@@ -295,8 +295,13 @@ TEST_F(OpenNotchDesktop, HoveringOpensTheNotchOnItsFirstTab) {
     // With no player on the bus, the media tab says so.
     EXPECT_TRUE(waitFor("label", "Nothing playing")) << tree_;
     EXPECT_TRUE(waitFor("label", "Play something in a music player or a browser")) << tree_;
-    // Drawn as well as announced: the open body, far wider than the closed one, below the tabs.
-    EXPECT_GT(screenshot("media").blackRunWidth(openBodyRow, middle), 500);
+    // Drawn as well as announced: the open body, far wider than the closed one, below the tabs,
+    // once it has grown in from 0.92 of its size.
+    int width = 0;
+    EXPECT_TRUE(eventually([&] {
+        width = screenshot("media").blackRunWidth(openBodyRow, middle);
+        return width > 500;
+    })) << width;
 }
 
 TEST_F(OpenNotchDesktop, AClickOnTheSystemTabShowsFourTilesOfTheMachinesLiveNumbers) {
