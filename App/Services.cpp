@@ -317,13 +317,7 @@ Services::Services(QObject* parent) : QObject(parent) {
                 nowPlaying->refresh();
             },
             [monitor = systemMonitor_.get()] { monitor->release(); },
-            [](const QList<QUrl>& files) {
-                // The shelf's store arrives with the shelf.
-                for (const QUrl& file : files) {
-                    qCInfo(logApp())
-                        << "Dropped on the notch, no shelf to keep it yet:" << file.toLocalFile();
-                }
-            },
+            [shelf = shelf_.get()](const QList<QUrl>& files) { shelf->add(files); },
         },
         NotchContent::Wings{nowPlayingWing_.get(), timerWing_.get(), cpuWing_.get(),
                             awakeWing_.get(), agentWing_.get()});
