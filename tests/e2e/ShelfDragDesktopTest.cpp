@@ -16,7 +16,10 @@ namespace {
 
 // Beside the open notch's body, under the notch's window, where drops pass through to what lies
 // below.
-const PixelRect besideTheBody{1120, 0, 280, 300};
+const PixelRect besideTheBody{1008, 0, 300, 300};
+// In the window of the open notch (its right edge at 1044), right of the body (at 1000).
+constexpr int besideX = 1026;
+constexpr int besideY = 60;
 // Far from the notch, so a drag from it has a way to go.
 constexpr int sourceX = 100;
 constexpr int sourceY = 500;
@@ -147,7 +150,13 @@ TEST_F(ShelfDragDesktop, ADragThatEndsBesideTheBodyLandsOnTheWindowBelow) {
 
     dragTo(middle, 4);
     ASSERT_TRUE(waitFor("page tab", "Shelf")) << tree_ << orlet_->err();
-    dragTo(besideTheBody.x + besideTheBody.width / 2, 60);
+    // The notch's window covers the point of the drop; only its input shape leaves it free.
+    const auto notch = desktop_->windowsNamed("Orlet");
+    ASSERT_FALSE(notch.empty());
+    EXPECT_TRUE(notch.back().frame.contains(besideX, besideY))
+        << notch.back().frame.x << "," << notch.back().frame.y << " " << notch.back().frame.width
+        << "x" << notch.back().frame.height;
+    dragTo(besideX, besideY);
     release();
 
     EXPECT_TRUE(dropTarget_->waitForOut(
@@ -175,7 +184,7 @@ TEST_F(ShelfDragDesktop, ATileDraggedOutDeliversItsFileAndStaysOnTheShelf) {
 
     press(tile->centreX(), tile->centreY());
     dragTo(tile->centreX() + 20, tile->centreY());
-    dragTo(besideTheBody.x + besideTheBody.width / 2, 60);
+    dragTo(besideX, besideY);
     release();
 
     // The exact URL, its '#' and spaces escaped.
