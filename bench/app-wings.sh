@@ -87,16 +87,7 @@ compare() {
 url() { "$build/bin/Orlet" "$1" >/dev/null 2>&1; }
 
 # Music: a tone looping in mpv, which the media helper finds on the session bus.
-python3 -c '
-import math, struct, sys, wave
-with wave.open(sys.argv[1], "wb") as w:
-    w.setnchannels(1); w.setsampwidth(2); w.setframerate(22050)
-    w.writeframes(b"".join(struct.pack("<h", int(8000 * math.sin(i * 2 * math.pi * 440 / 22050))) for i in range(22050 * 10)))
-' "$work/tone.wav"
-mpv --no-config --really-quiet --idle=no --vo=null --ao=null --loop-file=inf \
-    --script=/usr/lib/mpv-mpris/mpris.so --force-media-title="Orlet Tone" "$work/tone.wav" &
-mpv=$!
-pids+=($mpv)
+play_tone 10
 sleep 5
 compare "waveform" "$build/bin/WingAnimation" bare 100000
 kill "$mpv"

@@ -46,6 +46,21 @@ session_peers() {
         ORLET_GEOCODING_URL=http://127.0.0.1:9/
 }
 
+# A 440 Hz tone of $1 seconds looping in mpv with its MPRIS plugin, for the media helper to find
+# on the session bus; its process is $mpv.
+play_tone() {
+    python3 -c '
+import math, struct, sys, wave
+with wave.open(sys.argv[1], "wb") as w:
+    w.setnchannels(1); w.setsampwidth(2); w.setframerate(22050)
+    w.writeframes(b"".join(struct.pack("<h", int(8000 * math.sin(i * 2 * math.pi * 440 / 22050))) for i in range(22050 * int(sys.argv[2]))))
+' "$work/tone.wav" "$1"
+    mpv --no-config --really-quiet --idle=no --vo=null --ao=null --loop-file=inf \
+        --script=/usr/lib/mpv-mpris/mpris.so --force-media-title="Orlet Tone" "$work/tone.wav" &
+    mpv=$!
+    pids+=($mpv)
+}
+
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 # PSS shares the pages of libraries among every process that maps them, on the whole machine;
 # the private pages are the process's alone.

@@ -75,15 +75,7 @@ url orlet://tab/system
 measure "system tab"
 
 # A tone looping in mpv, which the media helper finds on the session bus.
-python3 -c '
-import math, struct, sys, wave
-with wave.open(sys.argv[1], "wb") as w:
-    w.setnchannels(1); w.setsampwidth(2); w.setframerate(22050)
-    w.writeframes(b"".join(struct.pack("<h", int(8000 * math.sin(i * 2 * math.pi * 440 / 22050))) for i in range(22050 * 300)))
-' "$work/tone.wav"
-mpv --no-config --really-quiet --idle=no --vo=null --ao=null --loop-file=inf \
-    --script=/usr/lib/mpv-mpris/mpris.so --force-media-title="Orlet Tone" "$work/tone.wav" &
-pids+=($!)
+play_tone 300
 sleep 3
 url orlet://tab/media
 measure "media tab"
