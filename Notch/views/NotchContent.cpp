@@ -62,10 +62,6 @@ QString NotchContent::tabTitle(QmlNotch::Tab tab) const {
     return tabData(tab, "title").toString();
 }
 
-QString NotchContent::tabSymbol(QmlNotch::Tab tab) const {
-    return tabData(tab, "symbol").toString();
-}
-
 QString NotchContent::tabView(QmlNotch::Tab tab) const {
     const auto ready = [](const QObject* model, const char* view) {
         return model != nullptr ? QString::fromLatin1(view) : QStringLiteral("placeholder");

@@ -97,11 +97,10 @@ public:
     void setTabs(QAbstractItemModel* tabs) { tabs_ = tabs; }
     // The row of `tab` in the tab bar; -1 when it is hidden.
     Q_INVOKABLE int tabIndex(orlet::QmlNotch::Tab tab) const;
-    // The tab's title and symbol as its row gives them; "" when it is hidden.
+    // The tab's title as its row gives it; "" when it is hidden.
     Q_INVOKABLE QString tabTitle(orlet::QmlNotch::Tab tab) const;
-    Q_INVOKABLE QString tabSymbol(orlet::QmlNotch::Tab tab) const;
-    // The view a tab shows: "media", "system", "today", "weather", "activity", or "placeholder"
-    // (its title and symbol) for want of its own view or service.
+    // The view a tab shows: "media", "system", "shelf", "today", "weather", "activity", or
+    // "placeholder" (its title and symbol) for want of its own view or service.
     Q_INVOKABLE QString tabView(orlet::QmlNotch::Tab tab) const;
     // What a tab without its own view says under its title.
     Q_INVOKABLE static QString placeholderDetail(orlet::QmlNotch::Tab tab);
