@@ -9,6 +9,8 @@
 #include "App/ServiceCommandTargets.h"
 #include "App/SettingsNotchPreferences.h"
 #include "App/Updates.h"
+#include "App/MenuTracking.h"
+#include "App/WidgetMenu.h"
 #include "Awake/DBusPowerManagement.h"
 #include "Awake/KeepAwake.h"
 #include "Awake/PidfdProcessWatcher.h"
@@ -277,6 +279,7 @@ Services::Services(QObject* parent) : QObject(parent) {
         *clipboard_,
         clock,
         QLocale(),
+        [](const Menu& menu) { WidgetMenu::popupAtPointer(menu); },
     });
     connect(phone_.get(), &PhoneSender::availableChanged, shelfTab_.get(),
             &ShelfViewModel::sendAvailabilityChanged);
@@ -353,6 +356,9 @@ Services::Services(QObject* parent) : QObject(parent) {
             &NotchCoordinator::refreshShapes);
     connect(appearance_.get(), &Appearance::cornersChanged, coordinator_.get(),
             &NotchCoordinator::refreshShapes);
+    // In a menu the pointer is outside the notch, which must not close under it.
+    menuTracking_ = std::make_unique<MenuTracking>(
+        [coordinator = coordinator_.get()](bool open) { coordinator->setMenuOpen(open); });
 
     living = this;
 }

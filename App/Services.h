@@ -23,6 +23,7 @@ class KeepAwake;
 class LinuxHUD;
 class LiveActivityWiring;
 class LRCLib;
+class MenuTracking;
 class LyricsService;
 class AgentWingModel;
 class AwakeWingModel;
@@ -162,6 +163,7 @@ private:
     std::unique_ptr<AwakeButtonModel> awakeButton_;
     std::unique_ptr<NotchContent> notchContent_;
     std::unique_ptr<NotchCoordinator> coordinator_;
+    std::unique_ptr<MenuTracking> menuTracking_;
 };
 
 } // namespace orlet

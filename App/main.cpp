@@ -8,9 +8,9 @@
 #include "Settings/AutostartLoginItem.h"
 #include "System/SystemReport.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QQuickWindow>
 #include <cerrno>
@@ -66,12 +66,12 @@ int main(int argc, char** argv) {
     }
     // Our own diagnostics stay quiet unless asked for with QT_LOGGING_RULES.
     QLoggingCategory::setFilterRules(QStringLiteral("com.brambleowl.orlet.*.debug=false"));
-    QGuiApplication application(argc, argv);
-    QGuiApplication::setApplicationName(QStringLiteral("Orlet"));
-    QGuiApplication::setDesktopFileName(QStringLiteral("orlet"));
-    QGuiApplication::setQuitOnLastWindowClosed(false);
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Orlet"));
+    QApplication::setDesktopFileName(QStringLiteral("orlet"));
+    QApplication::setQuitOnLastWindowClosed(false);
 
-    const QStringList urls = QGuiApplication::arguments().mid(1);
+    const QStringList urls = QApplication::arguments().mid(1);
     orlet::SingleInstance instance(orlet::SingleInstance::defaultSocketPath());
     if (instance.handOff(urls)) {
         return 0;
@@ -83,8 +83,8 @@ int main(int argc, char** argv) {
 
     orlet::SignalWatcher watcher;
     QObject::connect(&watcher, &orlet::SignalWatcher::terminationRequested, &application,
-                     [](int) { QGuiApplication::quit(); });
-    QObject::connect(&application, &QGuiApplication::aboutToQuit, &delegate,
+                     [](int) { QApplication::quit(); });
+    QObject::connect(&application, &QApplication::aboutToQuit, &delegate,
                      [&delegate] { delegate.applicationWillTerminate(); });
     if (qEnvironmentVariableIsSet("ORLET_REPORT_STARTUP")) {
         QObject::connect(&delegate, &orlet::AppDelegate::firstFrame, &delegate, [&sinceStart] {
@@ -95,5 +95,5 @@ int main(int argc, char** argv) {
 
     delegate.applicationDidFinishLaunching();
     delegate.open(urls);
-    return QGuiApplication::exec();
+    return QApplication::exec();
 }

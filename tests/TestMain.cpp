@@ -5,6 +5,8 @@
 #include <QQuickWindow>
 #elif defined(ORLET_TEST_GUI)
 #include <QGuiApplication>
+#elif defined(ORLET_TEST_WIDGETS)
+#include <QApplication>
 #elif defined(ORLET_TEST_QT)
 #include <QCoreApplication>
 #endif
@@ -25,6 +27,11 @@ int main(int argc, char** argv) {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     }
     QGuiApplication application(argc, argv);
+#elif defined(ORLET_TEST_WIDGETS)
+    if (std::getenv("QT_QPA_PLATFORM") == nullptr) {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    }
+    QApplication application(argc, argv);
 #elif defined(ORLET_TEST_QT)
     QCoreApplication application(argc, argv);
 #endif

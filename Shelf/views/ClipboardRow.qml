@@ -55,4 +55,8 @@ Item {
     TapHandler {
         onTapped: row.shelf.copyEntry(row.entryId)
     }
+    TapHandler {
+        acceptedButtons: Qt.RightButton
+        onTapped: row.shelf.showRowMenu(row.entryId)
+    }
 }

@@ -3,7 +3,8 @@ import Orlet.Style
 import Orlet.Shelf
 
 // One file on the shelf: its icon above its name. Hovered, it offers a remove button; a double
-// click opens it; dragged, it hands its file to whatever it is dropped on.
+// click opens it, a right click offers its menu; dragged, it hands its file to whatever it is
+// dropped on.
 Item {
     id: tile
     required property ShelfViewModel shelf
@@ -77,6 +78,10 @@ Item {
     }
     TapHandler {
         onDoubleTapped: tile.shelf.openFile(tile.url)
+    }
+    TapHandler {
+        acceptedButtons: Qt.RightButton
+        onTapped: tile.shelf.showTileMenu(tile.url)
     }
 
     Item {

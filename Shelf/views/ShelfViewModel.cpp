@@ -3,6 +3,7 @@
 #include "Shelf/ClipboardHistory.h"
 #include "Shelf/views/FileIcons.h"
 
+#include <QPointer>
 #include <algorithm>
 
 namespace orlet {
@@ -180,6 +181,80 @@ void ShelfViewModel::sendAvailabilityChanged() {
     if (can != canSendToPhone_) {
         canSendToPhone_ = can;
         emit canSendToPhoneChanged();
+    }
+}
+
+namespace {
+
+MenuItem entry(QString title, std::function<void()> run) {
+    MenuItem item;
+    item.title = std::move(title);
+    item.action = std::move(run);
+    return item;
+}
+
+} // namespace
+
+// The entries hold a guarded pointer: the tab may be gone when a menu entry is chosen.
+Menu ShelfViewModel::tileMenu(const QUrl& file) {
+    const QPointer<ShelfViewModel> self(this);
+    Menu menu{
+        entry(QStringLiteral("Open"),
+              [self, file] {
+                  if (self) {
+                      self->openFile(file);
+                  }
+              }),
+        entry(QStringLiteral("Show in Folder"),
+              [self, file] {
+                  if (self) {
+                      self->showInFolder(file);
+                  }
+              }),
+    };
+    if (canSendToPhone_) {
+        menu.push_back(entry(QStringLiteral("Send to Phone"), [self, file] {
+            if (self) {
+                self->sendFileToPhone(file);
+            }
+        }));
+    }
+    menu.push_back(MenuItem::separator());
+    menu.push_back(entry(QStringLiteral("Remove from Shelf"), [self, file] {
+        if (self) {
+            self->removeFile(file);
+        }
+    }));
+    return menu;
+}
+
+void ShelfViewModel::showTileMenu(const QUrl& file) {
+    if (env_.showMenu) {
+        env_.showMenu(tileMenu(file));
+    }
+}
+
+Menu ShelfViewModel::rowMenu(const QString& id) {
+    const QPointer<ShelfViewModel> self(this);
+    return {
+        entry(QStringLiteral("Copy"),
+              [self, id] {
+                  if (self) {
+                      self->copyEntry(id);
+                  }
+              }),
+        entry(QStringLiteral("Remove"),
+              [self, id] {
+                  if (self) {
+                      self->removeEntry(id);
+                  }
+              }),
+    };
+}
+
+void ShelfViewModel::showRowMenu(const QString& id) {
+    if (env_.showMenu) {
+        env_.showMenu(rowMenu(id));
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/Clock.h"
+#include "Platform/Menu.h"
 #include "Shelf/views/ClipboardRowModel.h"
 
 #include <QAbstractItemModel>
@@ -60,6 +61,7 @@ public:
         ClipboardHistory& clipboard;
         Clock& clock;
         QLocale locale;
+        std::function<void(const Menu& menu)> showMenu; ///< at the pointer
     };
 
     explicit ShelfViewModel(Environment environment, QObject* parent = nullptr);
@@ -109,6 +111,14 @@ public:
     Q_INVOKABLE void sendDroppedToPhone(const QList<QUrl>& urls);
     // Whether a phone can be reached may have changed.
     Q_INVOKABLE void sendAvailabilityChanged();
+
+    // A tile's context menu: "Open", "Show in Folder", "Send to Phone" while a phone can be
+    // reached, then "Remove from Shelf".
+    Menu tileMenu(const QUrl& file);
+    Q_INVOKABLE void showTileMenu(const QUrl& file);
+    // A clipboard row's context menu: "Copy", "Remove".
+    Menu rowMenu(const QString& id);
+    Q_INVOKABLE void showRowMenu(const QString& id);
 
     Q_INVOKABLE void turnOnClipboard();
     // A click on a row: its text goes back on the clipboard and the row reads "Copied".

@@ -143,6 +143,7 @@ public:
             history,
             clock,
             QLocale(QLocale::English, QLocale::UnitedStates),
+            [this](const Menu& menu) { menus.push_back(menu); },
         });
     }
 
@@ -177,6 +178,7 @@ public:
     bool phoneReachable = false;
     QStringList removed;
     QStringList opened;
+    std::vector<Menu> menus; ///< each context menu shown
     QStringList shown;
     std::vector<QStringList> sent;
     int cleared = 0;

@@ -103,6 +103,49 @@ TEST_F(ShelfTab, ADoubleClickOpensTheFile) {
     EXPECT_EQ(scene_.opened, (QStringList{"/home/user/Downloads/a.pdf"}));
 }
 
+TEST_F(ShelfTab, ARightClickOffersTheTilesMenuWhoseEntriesActOnThatFile) {
+    scene_.addFiles({"a.pdf", "b.png"});
+    show();
+    const auto rightClick = [this](const QString& name) {
+        QQuickItem* tile = view_.itemWithText(name)->parentItem();
+        const QPointF centre = tile->mapToScene(QPointF(tile->width() / 2, tile->height() / 2));
+        QTest::mouseClick(tile->window(), Qt::RightButton, {}, centre.toPoint());
+        view_.settle();
+    };
+    rightClick(QStringLiteral("b.png"));
+    ASSERT_EQ(scene_.menus.size(), 1u);
+    EXPECT_EQ(outline(scene_.menus[0]),
+              (QStringList{"Open", "Show in Folder", "-", "Remove from Shelf"}));
+    EXPECT_TRUE(scene_.opened.isEmpty()); // a right click is not a click
+
+    scene_.phoneReachable = true;
+    scene_.model->sendAvailabilityChanged();
+    view_.settle();
+    rightClick(QStringLiteral("b.png"));
+    ASSERT_EQ(scene_.menus.size(), 2u);
+    const Menu& menu = scene_.menus[1];
+    EXPECT_EQ(outline(menu),
+              (QStringList{"Open", "Show in Folder", "Send to Phone", "-", "Remove from Shelf"}));
+    const QString path = QStringLiteral("/home/user/Downloads/b.png");
+    EXPECT_TRUE(trigger(menu, {"Open"}));
+    EXPECT_TRUE(trigger(menu, {"Show in Folder"}));
+    EXPECT_TRUE(trigger(menu, {"Send to Phone"}));
+    EXPECT_TRUE(trigger(menu, {"Remove from Shelf"}));
+    EXPECT_EQ(scene_.opened, QStringList{path});
+    EXPECT_EQ(scene_.shown, QStringList{path});
+    ASSERT_EQ(scene_.sent.size(), 1u);
+    EXPECT_EQ(scene_.sent[0], QStringList{path});
+    EXPECT_EQ(scene_.removed, QStringList{path});
+    EXPECT_FALSE(shows(QStringLiteral("b.png")));
+    EXPECT_TRUE(shows(QStringLiteral("a.pdf")));
+
+    // A menu chosen from after the tab went away does nothing.
+    const Menu late = scene_.model->tileMenu(QUrl::fromLocalFile(QStringLiteral("/tmp/a.pdf")));
+    scene_.model.reset();
+    EXPECT_TRUE(trigger(late, {"Open"}));
+    EXPECT_EQ(scene_.opened, QStringList{path});
+}
+
 TEST_F(ShelfTab, TheSendTileShowsOnlyWithAReachablePhoneAndSendsEveryFileOnce) {
     scene_.addFiles({"a.pdf", "b.png"});
     show();
@@ -164,6 +207,35 @@ TEST_F(ShelfTab, AClickOnARowCopiesItBackAndMarksItCopied) {
     // Screen readers copy the same way.
     press(view_.itemWithText(QStringLiteral("newer")));
     EXPECT_EQ(scene_.pasteboard->text_, QStringLiteral("newer"));
+}
+
+TEST_F(ShelfTab, ARowsMenuCopiesOrRemovesThatEntry) {
+    scene_.copyTexts({"older", "newer"}, 1min);
+    scene_.model->select(Section::Clipboard);
+    show();
+    QQuickItem* row = view_.itemWithText(QStringLiteral("older"));
+    const QPointF centre = row->mapToScene(QPointF(row->width() / 2, row->height() / 2));
+    QTest::mouseClick(row->window(), Qt::RightButton, {}, centre.toPoint());
+    view_.settle();
+    ASSERT_EQ(scene_.menus.size(), 1u);
+    EXPECT_EQ(outline(scene_.menus[0]), (QStringList{"Copy", "Remove"}));
+    EXPECT_NE(scene_.pasteboard->text_, QStringLiteral("older")); // a right click copies nothing
+
+    EXPECT_TRUE(trigger(scene_.menus[0], {"Copy"}));
+    view_.settle();
+    EXPECT_EQ(scene_.pasteboard->text_, QStringLiteral("older"));
+    EXPECT_TRUE(shows(QStringLiteral("Copied")));
+
+    view_.grab(); // lays the rows out again: the copy came back on top
+    QQuickItem* newer = view_.itemWithText(QStringLiteral("newer"));
+    const QPointF at = newer->mapToScene(QPointF(newer->width() / 2, newer->height() / 2));
+    QTest::mouseClick(newer->window(), Qt::RightButton, {}, at.toPoint());
+    view_.settle();
+    ASSERT_EQ(scene_.menus.size(), 2u);
+    EXPECT_TRUE(trigger(scene_.menus[1], {"Remove"}));
+    view_.settle();
+    EXPECT_FALSE(shows(QStringLiteral("newer")));
+    EXPECT_TRUE(shows(QStringLiteral("older")));
 }
 
 TEST_F(ShelfTab, ClearOnTheClipboardEmptiesTheHistoryOnly) {
