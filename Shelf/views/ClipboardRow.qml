@@ -56,7 +56,8 @@ Item {
         onTapped: row.shelf.copyEntry(row.entryId)
     }
     TapHandler {
-        acceptedButtons: Qt.RightButton
+        // Qt 6.4's qmllint knows no type for the button flags.
+        acceptedButtons: Qt.RightButton // qmllint disable
         onTapped: row.shelf.showRowMenu(row.entryId)
     }
 }

@@ -80,7 +80,8 @@ Item {
         onDoubleTapped: tile.shelf.openFile(tile.url)
     }
     TapHandler {
-        acceptedButtons: Qt.RightButton
+        // Qt 6.4's qmllint knows no type for the button flags.
+        acceptedButtons: Qt.RightButton // qmllint disable
         onTapped: tile.shelf.showTileMenu(tile.url)
     }
 

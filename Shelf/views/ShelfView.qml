@@ -78,9 +78,8 @@ Item {
         height: parent.height - y
 
         // Files: a dashed drop area, holding the tiles once there are some.
-        Item {
-            anchors.fill: parent
-            visible: root.shelf.section === ShelfViewModel.Files
+        SectionPage {
+            section: ShelfViewModel.Files
 
             DashedFrame {
                 anchors.fill: parent
@@ -146,9 +145,8 @@ Item {
         }
 
         // Clipboard: the offer to turn it on, a hint, or the copied texts.
-        Item {
-            anchors.fill: parent
-            visible: root.shelf.section === ShelfViewModel.Clipboard
+        SectionPage {
+            section: ShelfViewModel.Clipboard
 
             Column {
                 anchors.verticalCenter: parent.verticalCenter
@@ -219,17 +217,41 @@ Item {
         }
     }
 
+    // A section's content, cross-fading with the notch's tab spring when the section changes.
+    component SectionPage: Item {
+        required property int section
+        anchors.fill: parent
+        opacity: root.shelf.section === section ? 1 : 0
+        visible: opacity > 0
+        Behavior on opacity {
+            SpringAnimation {
+                spring: Springs.tab.spring
+                damping: Springs.tab.damping
+                epsilon: 0.01
+            }
+        }
+    }
+
     component SectionTab: Rectangle {
         id: tab
         required property string title
         required property string name
         required property int section
         readonly property bool selected: root.shelf.section === section
+        // 1 selected, 0 not; the fill and the title follow it on the tab spring.
+        property real selectedness: selected ? 1 : 0
+        Behavior on selectedness {
+            SpringAnimation {
+                spring: Springs.tab.spring
+                damping: Springs.tab.damping
+                epsilon: 0.01
+            }
+        }
 
         width: label.implicitWidth + 18
         height: label.implicitHeight + 6
         radius: height / 2
-        color: Qt.rgba(1, 1, 1, selected ? 0.12 : 0)
+        color: Qt.rgba(1, 1, 1, 0.12 * selectedness)
 
         Accessible.role: Accessible.PageTab
         Accessible.name: tab.name
@@ -239,7 +261,7 @@ Item {
             id: label
             anchors.centerIn: parent
             text: tab.title
-            color: Qt.rgba(1, 1, 1, tab.selected ? 1 : 0.5)
+            color: Qt.rgba(1, 1, 1, 0.5 + 0.5 * tab.selectedness)
             font: Fonts.system(11, Font.DemiBold)
         }
         MouseArea {

@@ -56,7 +56,13 @@ TEST_F(ShelfTab, ADragOverTheNotchSwitchesFromTheClipboardToTheFiles) {
     view_.root()->setProperty("dropTargeted", true);
     view_.settle();
     EXPECT_TRUE(scene_.model->dropTargeted());
+    // The sections cross-fade on the tab spring: both show for a moment, then only the files.
+    view_.advance(std::chrono::milliseconds(32));
     EXPECT_TRUE(shows(QStringLiteral("Drop files here")));
+    EXPECT_TRUE(shows(QStringLiteral("Turn on clipboard history")));
+    view_.advance(std::chrono::milliseconds(1500));
+    EXPECT_TRUE(shows(QStringLiteral("Drop files here")));
+    EXPECT_FALSE(shows(QStringLiteral("Turn on clipboard history")));
 }
 
 TEST_F(ShelfTab, FilesShowAsTilesWithTheirCountAndClear) {
