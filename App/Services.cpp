@@ -6,10 +6,10 @@
 #include "Activity/views/AgentWingModel.h"
 #include "Activity/views/ApprovalDialog.h"
 #include "App/LiveActivityWiring.h"
+#include "App/MenuTracking.h"
 #include "App/ServiceCommandTargets.h"
 #include "App/SettingsNotchPreferences.h"
 #include "App/Updates.h"
-#include "App/MenuTracking.h"
 #include "App/WidgetMenu.h"
 #include "Awake/DBusPowerManagement.h"
 #include "Awake/KeepAwake.h"
@@ -42,7 +42,9 @@
 #include "Settings/Appearance.h"
 #include "Settings/AutostartLoginItem.h"
 #include "Settings/DesktopWallpaper.h"
+#include "Settings/SettingsPanes.h"
 #include "Settings/TabListModel.h"
+#include "Settings/views/SettingsWindow.h"
 #include "Shelf/ClipboardHistory.h"
 #include "Shelf/DBusFileActions.h"
 #include "Shelf/PhoneSender.h"
@@ -293,10 +295,8 @@ Services::Services(QObject* parent) : QObject(parent) {
                 qCWarning(logApp()) << "No handler opened the meeting link" << link.toString();
             }
         },
-        [] {
-            // The settings window arrives with the application's windows.
-            qCInfo(logApp()) << "Calendar sources requested: no settings window to open yet";
-        },
+        // Calendar sources are chosen in the Tabs pane.
+        [this] { openSettings(QStringLiteral("tabs")); },
     });
     weatherTab_ = std::make_unique<WeatherViewModel>(WeatherViewModel::Environment{
         *weather_, clock, *locationSettings_, QLocale(), QTimeZone::systemTimeZone()});
@@ -310,10 +310,7 @@ Services::Services(QObject* parent) : QObject(parent) {
                     coordinator_ ? coordinator_->primaryController() : nullptr;
                 return primary != nullptr && &primary->model() == &model;
             },
-            [] {
-                // The settings window arrives with the application's windows.
-                qCInfo(logApp()) << "Settings requested: no settings window to open yet";
-            },
+            [this] { openSettings(); },
             // An open notch samples the machine and asks the player for a fresh state.
             [monitor = systemMonitor_.get(), nowPlaying = nowPlaying_.get()] {
                 monitor->acquire();
@@ -357,6 +354,7 @@ Services::Services(QObject* parent) : QObject(parent) {
     connect(appearance_.get(), &Appearance::cornersChanged, coordinator_.get(),
             &NotchCoordinator::refreshShapes);
     // In a menu the pointer is outside the notch, which must not close under it.
+    settingsPanes_ = std::make_unique<SettingsPanes>(defaults);
     menuTracking_ = std::make_unique<MenuTracking>(
         [coordinator = coordinator_.get()](bool open) { coordinator->setMenuOpen(open); });
 
@@ -367,6 +365,20 @@ Services::Services(QObject* parent) : QObject(parent) {
 // it started, then each service before what it was built on.
 Services::~Services() {
     living = nullptr;
+}
+
+void Services::openSettings() {
+    if (!settingsWindow_) {
+        settingsWindow_ = std::make_unique<SettingsWindow>(*settingsPanes_);
+    }
+    settingsWindow_->open();
+}
+
+void Services::openSettings(const QString& pane) {
+    if (const auto chosen = SettingsPanes::fromKey(pane)) {
+        settingsPanes_->select(*chosen);
+    }
+    openSettings();
 }
 
 namespace {

@@ -49,6 +49,8 @@ class DBusFileActions;
 class PhoneSender;
 class ShelfViewModel;
 class SettingsNotchPreferences;
+class SettingsPanes;
+class SettingsWindow;
 class SystemMonitor;
 class ThemeSound;
 class Updates;
@@ -93,6 +95,11 @@ public:
     WeatherService& weather() { return *weather_; }
     ActivityCenter& activityCenter() { return *activityCenter_; }
     NotchCoordinator& coordinator() { return *coordinator_; }
+
+    // Opens the settings window on the stored pane, making it on first use.
+    void openSettings();
+    // Opens it on `pane` ("connections", ...).
+    void openSettings(const QString& pane);
 
 signals:
     // The first frame of any notch reached the screen.
@@ -164,6 +171,9 @@ private:
     std::unique_ptr<NotchContent> notchContent_;
     std::unique_ptr<NotchCoordinator> coordinator_;
     std::unique_ptr<MenuTracking> menuTracking_;
+    std::unique_ptr<SettingsPanes> settingsPanes_;
+    // Made on the first request; a window has no parent, so it is owned here.
+    std::unique_ptr<SettingsWindow> settingsWindow_;
 };
 
 } // namespace orlet
