@@ -1,0 +1,47 @@
+#include "Settings/views/SettingsForm.h"
+
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPalette>
+#include <QVBoxLayout>
+
+namespace orlet {
+
+SettingsForm::SettingsForm(QWidget* parent) : QWidget(parent), layout_(new QVBoxLayout(this)) {
+    layout_->setContentsMargins(20, 16, 20, 20);
+    layout_->setSpacing(10);
+    layout_->addStretch(1);
+}
+
+QFormLayout* SettingsForm::addSection(const QString& title) {
+    auto* group = new QGroupBox(title, this);
+    auto* form = new QFormLayout(group);
+    form->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
+    form->setRowWrapPolicy(QFormLayout::DontWrapRows);
+    form->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // Before the stretch that keeps sections at the top.
+    layout_->insertWidget(layout_->count() - 1, group);
+    return form;
+}
+
+QLabel* SettingsForm::addFooter(const QString& text) {
+    QLabel* label = caption(text, this);
+    layout_->insertWidget(layout_->count() - 1, label);
+    return label;
+}
+
+QLabel* SettingsForm::caption(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setWordWrap(true);
+    label->setOpenExternalLinks(true);
+    label->setTextInteractionFlags(Qt::TextBrowserInteraction);
+    QFont font = label->font();
+    font.setPointSizeF(font.pointSizeF() * 0.85);
+    label->setFont(font);
+    label->setForegroundRole(QPalette::PlaceholderText);
+    label->setAccessibleName(text);
+    return label;
+}
+
+} // namespace orlet
