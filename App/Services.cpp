@@ -282,6 +282,10 @@ Services::Services(QObject* parent) : QObject(parent) {
         clock,
         QLocale(),
         [](const Menu& menu) { WidgetMenu::popupAtPointer(menu); },
+        [this](bool dragging) {
+            draggingOut_ = dragging;
+            holdPointer();
+        },
     });
     connect(phone_.get(), &PhoneSender::availableChanged, shelfTab_.get(),
             &ShelfViewModel::sendAvailabilityChanged);
@@ -353,10 +357,11 @@ Services::Services(QObject* parent) : QObject(parent) {
             &NotchCoordinator::refreshShapes);
     connect(appearance_.get(), &Appearance::cornersChanged, coordinator_.get(),
             &NotchCoordinator::refreshShapes);
-    // In a menu the pointer is outside the notch, which must not close under it.
     settingsPanes_ = std::make_unique<SettingsPanes>(defaults);
-    menuTracking_ = std::make_unique<MenuTracking>(
-        [coordinator = coordinator_.get()](bool open) { coordinator->setMenuOpen(open); });
+    menuTracking_ = std::make_unique<MenuTracking>([this](bool open) {
+        menuOpen_ = open;
+        holdPointer();
+    });
 
     living = this;
 }
@@ -365,6 +370,12 @@ Services::Services(QObject* parent) : QObject(parent) {
 // it started, then each service before what it was built on.
 Services::~Services() {
     living = nullptr;
+}
+
+void Services::holdPointer() {
+    if (coordinator_) {
+        coordinator_->setMenuOpen(menuOpen_ || draggingOut_);
+    }
 }
 
 void Services::openSettings() {

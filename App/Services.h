@@ -109,6 +109,11 @@ private:
     void wireNotchContent();
     // Services built before the coordinator reach it through here; empty once it is gone.
     void showTransient(const TransientActivity& activity);
+    // In a menu or dragging a file out, the pointer is away from the notch, which must not close
+    // under it (closing it would end the drag).
+    void holdPointer();
+    bool menuOpen_ = false;
+    bool draggingOut_ = false;
 
     QPointer<NotchCoordinator> notch_;
     bool reportedFirstFrame_ = false;

@@ -22,6 +22,10 @@ Item {
     Drag.dragType: Drag.Automatic
     Drag.mimeData: tile.shelf.dragData(tile.url)
     Drag.active: dragging.active
+    // The notch stays open under the drag: closing it would end the drag with its tile.
+    Drag.onDragStarted: tile.shelf.dragOutStarted()
+    Drag.onDragFinished: tile.shelf.dragOutFinished()
+    Component.onDestruction: if (dragging.active) tile.shelf.dragOutFinished()
 
     Rectangle {
         anchors.fill: parent

@@ -176,6 +176,24 @@ void ShelfViewModel::sendDroppedToPhone(const QList<QUrl>& urls) {
     }
 }
 
+void ShelfViewModel::dragOutStarted() {
+    if (!draggingOut_) {
+        draggingOut_ = true;
+        if (env_.draggingOut) {
+            env_.draggingOut(true);
+        }
+    }
+}
+
+void ShelfViewModel::dragOutFinished() {
+    if (draggingOut_) {
+        draggingOut_ = false;
+        if (env_.draggingOut) {
+            env_.draggingOut(false);
+        }
+    }
+}
+
 void ShelfViewModel::sendAvailabilityChanged() {
     const bool can = env_.canSendToPhone && env_.canSendToPhone();
     if (can != canSendToPhone_) {

@@ -62,6 +62,8 @@ public:
         Clock& clock;
         QLocale locale;
         std::function<void(const Menu& menu)> showMenu; ///< at the pointer
+        // A tile's file is being dragged out (true) or was dropped or given up (false).
+        std::function<void(bool dragging)> draggingOut;
     };
 
     explicit ShelfViewModel(Environment environment, QObject* parent = nullptr);
@@ -109,6 +111,11 @@ public:
     // Files dropped on the send tile go to the phone without joining the shelf; other URLs are
     // left out.
     Q_INVOKABLE void sendDroppedToPhone(const QList<QUrl>& urls);
+    // A tile's drag out of the notch began or ended.
+    Q_INVOKABLE void dragOutStarted();
+    Q_INVOKABLE void dragOutFinished();
+    bool isDraggingOut() const { return draggingOut_; }
+
     // Whether a phone can be reached may have changed.
     Q_INVOKABLE void sendAvailabilityChanged();
 
@@ -152,6 +159,7 @@ private:
     ClipboardRowModel rows_;
     Section section_ = Section::Files;
     bool dropTargeted_ = false;
+    bool draggingOut_ = false;
     bool canSendToPhone_;
     bool showsClear_;
 };

@@ -144,6 +144,7 @@ public:
             clock,
             QLocale(QLocale::English, QLocale::UnitedStates),
             [this](const Menu& menu) { menus.push_back(menu); },
+            [this](bool dragging) { drags.push_back(dragging); },
         });
     }
 
@@ -179,6 +180,7 @@ public:
     QStringList removed;
     QStringList opened;
     std::vector<Menu> menus; ///< each context menu shown
+    std::vector<bool> drags; ///< each start (true) and end (false) of a drag out
     QStringList shown;
     std::vector<QStringList> sent;
     int cleared = 0;

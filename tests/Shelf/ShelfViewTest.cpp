@@ -152,6 +152,17 @@ TEST_F(ShelfTab, ARightClickOffersTheTilesMenuWhoseEntriesActOnThatFile) {
     EXPECT_EQ(scene_.opened, QStringList{path});
 }
 
+TEST_F(ShelfTab, ADragOutHoldsTheNotchOnceUntilItEnds) {
+    // The tile reports both ends of its drag; a repeated report changes nothing.
+    scene_.model->dragOutStarted();
+    scene_.model->dragOutStarted();
+    EXPECT_TRUE(scene_.model->isDraggingOut());
+    scene_.model->dragOutFinished();
+    scene_.model->dragOutFinished();
+    EXPECT_FALSE(scene_.model->isDraggingOut());
+    EXPECT_EQ(scene_.drags, (std::vector<bool>{true, false}));
+}
+
 TEST_F(ShelfTab, TheSendTileShowsOnlyWithAReachablePhoneAndSendsEveryFileOnce) {
     scene_.addFiles({"a.pdf", "b.png"});
     show();

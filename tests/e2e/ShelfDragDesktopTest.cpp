@@ -185,6 +185,8 @@ TEST_F(ShelfDragDesktop, ATileDraggedOutDeliversItsFileAndStaysOnTheShelf) {
     press(tile->centreX(), tile->centreY());
     dragTo(tile->centreX() + 20, tile->centreY());
     dragTo(besideX, besideY);
+    // Longer than the notch takes to close once the pointer leaves: the drag must live on.
+    xdotool({"sleep", "0.8"});
     release();
 
     // The exact URL, its '#' and spaces escaped.
