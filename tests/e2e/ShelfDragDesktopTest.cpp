@@ -9,7 +9,6 @@
 #include <QJsonObject>
 #include <QString>
 #include <QUrl>
-#include <cstdlib>
 #include <fstream>
 #include <thread>
 
@@ -88,15 +87,22 @@ protected:
         xdotool({"click", "3"});
     }
 
-    // Opens the menu of the object at (x, y) with a real right click and chooses `entry`, with
-    // the pointer first gone far from the notch: the notch stays open while its menu shows.
-    void chooseFromMenu(int x, int y, const std::string& entry) {
+    // Whether a light menu covers most of the area just right of and below (x, y), where a menu
+    // opened at the pointer lies. Qt keeps pop-up menus out of the application's accessible
+    // tree, so the screen tells.
+    bool menuShownAt(int x, int y) {
+        const PixelRect below{x + 4, y + 4, 120, 40};
+        const int light = screenshot("menu").pixelsInside(
+            below, [](int r, int g, int b) { return r > 200 && g > 200 && b > 200; });
+        return light > below.width * below.height * 3 / 4;
+    }
+
+    // Opens the menu of the object at (x, y) with a real right click and chooses its last entry
+    // from the keyboard, with the pointer first gone far from the notch: the notch stays open
+    // while its menu shows.
+    void chooseLastMenuEntry(int x, int y) {
         rightClick(x, y);
-        const auto item = waitFor("menu item", entry);
-        ASSERT_TRUE(item) << tree_;
-        // The menu opens at the pointer, down and to the right.
-        EXPECT_LE(std::abs(item->extents.x - x), 40) << item->extents.x << " vs " << x;
-        EXPECT_LE(std::abs(item->extents.y - y), 80) << item->extents.y << " vs " << y;
+        ASSERT_TRUE(eventually([&] { return menuShownAt(x, y); })) << "no menu at the pointer";
         desktop_->movePointer(middle, 700);
         std::this_thread::sleep_for(1s); // well past the notch's delay before it closes
         tree_ = accessibles();
@@ -104,14 +110,9 @@ protected:
                                 [](const Accessible& a) { return a.role == "page tab"; }))
             << "the notch closed under its menu:\n"
             << tree_;
-        screenshot("menu");
-        desktop_->click(item->centreX(), item->centreY());
-        EXPECT_TRUE(eventually([&] {
-            tree_ = accessibles();
-            return std::none_of(tree_.begin(), tree_.end(),
-                                [](const Accessible& a) { return a.role == "menu item"; });
-        })) << "the menu stayed:\n"
-            << tree_;
+        ASSERT_TRUE(menuShownAt(x, y)) << "the menu closed";
+        xdotool({"key", "Up", "Return"});
+        EXPECT_TRUE(eventually([&] { return !menuShownAt(x, y); })) << "the menu stayed";
     }
 
     void press(int x, int y) {
@@ -325,23 +326,26 @@ TEST_F(ShelfDragDesktop, TheClipboardSectionFollowsTheXClipboardAndPutsTextBack)
     home_.writeDefaults(
         QJsonDocument(QJsonObject{{"clipboard.enabled", true}}).toJson().toStdString());
     startOrlet();
-    copyWithXclip("first copied text");
-    copyWithXclip("second copied text");
     hover();
     selectTab("Shelf");
     selectTab("Clipboard");
-    const auto first = waitFor("push button", "first copied text");
-    ASSERT_TRUE(first) << tree_ << orlet_->err();
+    // One at a time: the X clipboard holds one text, and only while its owner is there to say.
+    copyWithXclip("first copied text");
+    ASSERT_TRUE(waitFor("push button", "first copied text")) << tree_ << orlet_->err();
+    copyWithXclip("second copied text");
     ASSERT_TRUE(waitFor("push button", "second copied text")) << tree_;
 
-    // A click on the older row puts it back on the clipboard, for any program to paste.
+    // A click on the older row, now below the newer one, puts it back on the clipboard for any
+    // program to paste.
+    const auto first = waitFor("push button", "first copied text");
+    ASSERT_TRUE(first) << tree_;
     desktop_->click(first->centreX(), first->centreY());
     EXPECT_TRUE(eventually([&] { return pasted() == "first copied text"; })) << pasted();
 
     // The row's menu removes it from the history, and from nowhere else.
     const auto second = waitFor("push button", "second copied text");
     ASSERT_TRUE(second) << tree_;
-    chooseFromMenu(second->centreX(), second->centreY(), "Remove");
+    chooseLastMenuEntry(second->centreX(), second->centreY()); // "Remove"
     hover();
     selectTab("Shelf");
     selectTab("Clipboard");
@@ -364,7 +368,7 @@ TEST_F(ShelfDragDesktop, RemoveFromShelfInATilesMenuTakesItOffTheShelfOnly) {
     const auto tile = waitFor("push button", "shelf report #6.txt");
     ASSERT_TRUE(tile) << tree_;
 
-    chooseFromMenu(tile->centreX(), tile->centreY(), "Remove from Shelf");
+    chooseLastMenuEntry(tile->centreX(), tile->centreY()); // "Remove from Shelf"
     EXPECT_TRUE(eventually([&] { return storedPaths() == std::vector{photo}; }))
         << ::testing::PrintToString(storedPaths());
     hover();
