@@ -255,6 +255,7 @@ Item {
 
         Accessible.role: Accessible.PageTab
         Accessible.name: tab.name
+        Accessible.selected: tab.selected
         Accessible.onPressAction: root.shelf.section = tab.section
 
         Text {

@@ -1,6 +1,6 @@
-// Files dragged by the real pointer between the shelf and other programs: a Qt program that
-// drags files in, another that takes what is dropped on it, both on the desktop of the open
-// notch's tests.
+// Files dragged by the real pointer between the shelf and other programs (Qt and GTK ones that
+// drag files in or take what is dropped on them), the clipboard section against the real X
+// clipboard, and the context menus of tiles and rows, all on the desktop of the open notch's tests.
 #include "OpenNotchDesktop.h"
 
 #include <QFile>
@@ -10,6 +10,7 @@
 #include <QString>
 #include <QUrl>
 #include <fstream>
+#include <thread>
 
 namespace orlet::test {
 namespace {
@@ -36,21 +37,82 @@ protected:
         return path.string();
     }
 
-    void startDropTarget() {
-        dropTarget_ = desktop_->launch(
-            {ORLET_DROP_TARGET, std::to_string(besideTheBody.x), std::to_string(besideTheBody.y),
-             std::to_string(besideTheBody.width), std::to_string(besideTheBody.height)});
+    // `peer` is the Qt program by default, or the GTK one.
+    void startDropTarget(std::vector<std::string> peer = {ORLET_DROP_TARGET}) {
+        peer.insert(peer.end(),
+                    {std::to_string(besideTheBody.x), std::to_string(besideTheBody.y),
+                     std::to_string(besideTheBody.width), std::to_string(besideTheBody.height)});
+        dropTarget_ = desktop_->launch(peer, gtkEnvironment);
         ASSERT_TRUE(dropTarget_->waitForOut("ready", 20s)) << dropTarget_->err();
     }
 
     // Presses the button on a program that drags `files` out, at once.
-    void startDragFrom(const std::vector<std::string>& files) {
-        std::vector<std::string> argv{ORLET_DRAG_SOURCE, std::to_string(sourceX),
-                                      std::to_string(sourceY)};
-        argv.insert(argv.end(), files.begin(), files.end());
-        dragSource_ = desktop_->launch(argv);
+    void startDragFrom(const std::vector<std::string>& files,
+                       std::vector<std::string> peer = {ORLET_DRAG_SOURCE}) {
+        peer.insert(peer.end(), {std::to_string(sourceX), std::to_string(sourceY)});
+        peer.insert(peer.end(), files.begin(), files.end());
+        dragSource_ = desktop_->launch(peer, gtkEnvironment);
         ASSERT_TRUE(dragSource_->waitForOut("ready", 20s)) << dragSource_->err();
         press(sourceX + 60, sourceY + 40);
+    }
+
+    // GTK 3 through PyGObject, or a skip.
+    static bool haveGtk() {
+        return ChildProcess::run({python, "-c",
+                                  "import gi; gi.require_version('Gtk', '3.0'); "
+                                  "from gi.repository import Gtk"},
+                                 {{"PATH", "/usr/bin:/bin"}})
+                   .exitCode == 0;
+    }
+
+    // Puts `text` on the X clipboard from xclip, which holds it until another program takes
+    // the clipboard.
+    void copyWithXclip(const std::string& text) {
+        const std::filesystem::path source = home_.path() / "copied.txt";
+        std::ofstream(source) << text;
+        xclip_ = desktop_->launch({"xclip", "-quiet", "-selection", "clipboard", source.string()});
+        ASSERT_TRUE(eventually([&] { return pasted() == text; })) << xclip_->err();
+    }
+
+    // What a program pasting from the clipboard gets now.
+    std::string pasted() const {
+        return ChildProcess::run({"xclip", "-o", "-selection", "clipboard"},
+                                 desktop_->environment())
+            .out;
+    }
+
+    // A real right click at (x, y).
+    void rightClick(int x, int y) {
+        desktop_->movePointer(x, y);
+        xdotool({"click", "3"});
+    }
+
+    // Whether a light menu covers most of the area just right of and below (x, y), where a menu
+    // opened at the pointer lies. Qt keeps pop-up menus out of the application's accessible
+    // tree, so the screen tells.
+    bool menuShownAt(int x, int y) {
+        const PixelRect below{x + 4, y + 4, 120, 40};
+        const int light = screenshot("menu").pixelsInside(
+            below, [](int r, int g, int b) { return r > 200 && g > 200 && b > 200; });
+        return light > below.width * below.height * 3 / 4;
+    }
+
+    // Opens the menu of the object at (x, y) with a real right click and chooses its last entry
+    // from the keyboard, with the pointer first gone far from the notch: the notch stays open
+    // while its menu shows.
+    void chooseLastMenuEntry(int x, int y) {
+        rightClick(x, y);
+        ASSERT_TRUE(eventually([&] { return menuShownAt(x, y); })) << "no menu at the pointer";
+        desktop_->movePointer(middle, 700);
+        std::this_thread::sleep_for(1s); // well past the notch's delay before it closes
+        tree_ = accessibles();
+        EXPECT_TRUE(std::any_of(tree_.begin(), tree_.end(),
+                                [](const Accessible& a) { return a.role == "page tab"; }))
+            << "the notch closed under its menu:\n"
+            << tree_;
+        ASSERT_TRUE(menuShownAt(x, y)) << "the menu closed";
+        xdotool({"key", "Up", "Return"});
+        EXPECT_TRUE(eventually([&] { return !menuShownAt(x, y); })) << "the menu stayed";
     }
 
     void press(int x, int y) {
@@ -110,8 +172,13 @@ protected:
         return paths;
     }
 
+    // GTK's own accessibility bridge stays out of the way, as do the machine's settings.
+    static inline const Environment gtkEnvironment{{"NO_AT_BRIDGE", "1"},
+                                                   {"GSETTINGS_BACKEND", "memory"}};
+
     std::unique_ptr<BackgroundProcess> dragSource_;
     std::unique_ptr<BackgroundProcess> dropTarget_;
+    std::unique_ptr<BackgroundProcess> xclip_;
     std::pair<int, int> pointer_;
 };
 
@@ -199,6 +266,118 @@ TEST_F(ShelfDragDesktop, ATileDraggedOutDeliversItsFileAndStaysOnTheShelf) {
     hover();
     EXPECT_TRUE(waitFor("push button", "shelf report #3.txt")) << tree_;
     EXPECT_EQ(storedPaths(), std::vector<std::string>{report});
+}
+
+TEST_F(ShelfDragDesktop, FilesDraggedFromAGtkProgramOntoTheOpenNotchLandOnTheShelf) {
+    if (!haveGtk()) {
+        GTEST_SKIP() << "no GTK 3 for Python (gir1.2-gtk-3.0)";
+    }
+    const std::string notes = file("shelf notes #4 final.txt");
+    const std::string plan = file("shelf plan.pdf");
+    startOrlet();
+    startDragFrom({notes, plan}, {python, ORLET_GTK_DRAG_SOURCE});
+
+    dragTo(middle, 4);
+    ASSERT_TRUE(waitFor("page tab", "Shelf")) << tree_ << orlet_->err();
+    dragTo(middle, openBodyY);
+    release();
+    EXPECT_TRUE(dragSource_->waitForOut("ended accepted"))
+        << dragSource_->out() << dragSource_->err();
+
+    EXPECT_TRUE(waitFor([&](const Accessible&) { return tileNames().size() == 2; }))
+        << tree_ << orlet_->err();
+    EXPECT_EQ(tileNames(), (std::vector<std::string>{"shelf notes #4 final.txt", "shelf plan.pdf"}))
+        << tree_;
+    EXPECT_TRUE(eventually([&] {
+        return storedPaths() == std::vector{notes, plan};
+    })) << ::testing::PrintToString(storedPaths());
+}
+
+TEST_F(ShelfDragDesktop, ATileDraggedOntoAGtkWindowDeliversItsExactUrl) {
+    if (!haveGtk()) {
+        GTEST_SKIP() << "no GTK 3 for Python (gir1.2-gtk-3.0)";
+    }
+    const std::string report = file("shelf résumé #5 draft.txt");
+    home_.writeDefaults(
+        QJsonDocument(QJsonObject{{"shelf.paths", QJsonArray{QString::fromStdString(report)}}})
+            .toJson()
+            .toStdString());
+    startOrlet();
+    startDropTarget({python, ORLET_GTK_DROP_TARGET});
+    hover();
+    selectTab("Shelf");
+    const auto tile = waitFor("push button", "shelf résumé #5 draft.txt");
+    ASSERT_TRUE(tile) << tree_;
+
+    press(tile->centreX(), tile->centreY());
+    dragTo(tile->centreX() + 20, tile->centreY());
+    dragTo(besideX, besideY);
+    release();
+
+    // Every byte that is not plain ASCII, the spaces and the '#' escaped, nothing else.
+    const std::string url =
+        "file://" + home_.path().string() + "/files/shelf%20r%C3%A9sum%C3%A9%20%235%20draft.txt";
+    EXPECT_TRUE(dropTarget_->waitForOut("dropped " + url + "\n"))
+        << dropTarget_->out() << dropTarget_->err();
+}
+
+TEST_F(ShelfDragDesktop, TheClipboardSectionFollowsTheXClipboardAndPutsTextBack) {
+    if (::access("/usr/bin/xclip", X_OK) != 0) {
+        GTEST_SKIP() << "no xclip";
+    }
+    home_.writeDefaults(
+        QJsonDocument(QJsonObject{{"clipboard.enabled", true}}).toJson().toStdString());
+    startOrlet();
+    hover();
+    selectTab("Shelf");
+    selectTab("Clipboard");
+    // One at a time: the X clipboard holds one text, and only while its owner is there to say.
+    copyWithXclip("first copied text");
+    ASSERT_TRUE(waitFor("push button", "first copied text")) << tree_ << orlet_->err();
+    copyWithXclip("second copied text");
+    ASSERT_TRUE(waitFor("push button", "second copied text")) << tree_;
+
+    // A click on the older row, now below the newer one, puts it back on the clipboard for any
+    // program to paste.
+    const auto first = waitFor("push button", "first copied text");
+    ASSERT_TRUE(first) << tree_;
+    desktop_->click(first->centreX(), first->centreY());
+    EXPECT_TRUE(eventually([&] { return pasted() == "first copied text"; })) << pasted();
+
+    // The row's menu removes it from the history, and from nowhere else.
+    const auto second = waitFor("push button", "second copied text");
+    ASSERT_TRUE(second) << tree_;
+    chooseLastMenuEntry(second->centreX(), second->centreY()); // "Remove"
+    hover();
+    selectTab("Shelf");
+    selectTab("Clipboard");
+    EXPECT_TRUE(waitFor("push button", "first copied text")) << tree_;
+    EXPECT_FALSE(waitFor("push button", "second copied text", 2s)) << tree_;
+    EXPECT_EQ(pasted(), "first copied text");
+}
+
+TEST_F(ShelfDragDesktop, RemoveFromShelfInATilesMenuTakesItOffTheShelfOnly) {
+    const std::string report = file("shelf report #6.txt");
+    const std::string photo = file("shelf photo.png");
+    home_.writeDefaults(
+        QJsonDocument(QJsonObject{{"shelf.paths", QJsonArray{QString::fromStdString(report),
+                                                             QString::fromStdString(photo)}}})
+            .toJson()
+            .toStdString());
+    startOrlet();
+    hover();
+    selectTab("Shelf");
+    const auto tile = waitFor("push button", "shelf report #6.txt");
+    ASSERT_TRUE(tile) << tree_;
+
+    chooseLastMenuEntry(tile->centreX(), tile->centreY()); // "Remove from Shelf"
+    EXPECT_TRUE(eventually([&] { return storedPaths() == std::vector{photo}; }))
+        << ::testing::PrintToString(storedPaths());
+    hover();
+    selectTab("Shelf");
+    EXPECT_TRUE(waitFor("push button", "shelf photo.png")) << tree_;
+    EXPECT_EQ(tileNames(), std::vector<std::string>{"shelf photo.png"}) << tree_;
+    EXPECT_TRUE(std::filesystem::exists(report));
 }
 
 } // namespace
