@@ -5,6 +5,7 @@
 #include "Notch/NotchCoordinator.h"
 #include "Platform/DefaultsStore.h"
 #include "Platform/Preferences.h"
+#include "Welcome/views/WelcomeWindow.h"
 
 #include <QUrl>
 
@@ -22,6 +23,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     Preferences::registerDefaults(DefaultsStore::shared());
     services_->updates().start();
     services_->coordinator().start();
+    services_->welcome().showIfFirstRun();
 }
 
 void AppDelegate::applicationWillTerminate() {

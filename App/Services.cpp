@@ -73,6 +73,7 @@
 #include "Weather/WeatherAPI.h"
 #include "Weather/WeatherService.h"
 #include "Weather/views/WeatherViewModel.h"
+#include "Welcome/views/WelcomeWindow.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -243,14 +244,16 @@ Services::Services(QObject* parent) : QObject(parent) {
         systemMonitor_.get(),
         settings_.get(),
     });
+    welcome_ = std::make_unique<WelcomeWindow>(WelcomeWindow::Environment{
+        defaults, &hud_->controller(), [] {
+            // No settings window yet: the request is only noted.
+            qCInfo(logApp()) << "The welcome window asked for the settings window";
+        }});
     commandTargets_ = std::make_unique<ServiceCommandTargets>(ServiceCommandTargets::Environment{
         keepAwake_.get(),
         focusTimer_.get(),
         appearance_.get(),
-        [] {
-            // The welcome window arrives with the application's first-run pieces.
-            qCInfo(logApp()) << "No welcome window to show yet";
-        },
+        [this] { welcome_->show(); },
     });
     nowPlayingWing_ = std::make_unique<NowPlayingWingModel>(*nowPlaying_, *lyrics_);
     timerWing_ = std::make_unique<TimerWingModel>(*focusTimer_, clock);

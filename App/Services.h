@@ -43,6 +43,7 @@ class NowPlayingService;
 class QtLocationSource;
 class QtScreenSource;
 class ServiceCommandTargets;
+class WelcomeWindow;
 class SessionActivityWatcher;
 class ShelfStore;
 class DBusFileActions;
@@ -95,6 +96,7 @@ public:
     WeatherService& weather() { return *weather_; }
     ActivityCenter& activityCenter() { return *activityCenter_; }
     NotchCoordinator& coordinator() { return *coordinator_; }
+    WelcomeWindow& welcome() { return *welcome_; }
 
     // Opens the settings window on the stored pane, making it on first use.
     void openSettings();
@@ -159,6 +161,7 @@ private:
     // The notch and what it is handed of the services.
     std::unique_ptr<SettingsNotchPreferences> preferences_;
     std::unique_ptr<LiveActivityWiring> wiring_;
+    std::unique_ptr<WelcomeWindow> welcome_;
     std::unique_ptr<ServiceCommandTargets> commandTargets_;
     std::unique_ptr<NowPlayingWingModel> nowPlayingWing_;
     std::unique_ptr<TimerWingModel> timerWing_;
