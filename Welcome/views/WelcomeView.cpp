@@ -6,6 +6,7 @@
 #include "Welcome/views/PageDots.h"
 
 #include <QApplication>
+#include <QFontInfo>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -24,7 +25,7 @@ constexpr int symbolWidth = 22;
 constexpr int iconSize = 76;
 
 // A symbol as a glyph of the symbol font, in the accent colour, centred in a fixed-width frame.
-QLabel* symbolLabel(const QString& name, const QString& accessibleName, int pointSize,
+QLabel* symbolLabel(const QString& name, const QString& accessibleName, const QFont& text,
                     QWidget* parent) {
     auto* label = new QLabel(parent);
     const QByteArray utf8 = name.toUtf8();
@@ -38,7 +39,7 @@ QLabel* symbolLabel(const QString& name, const QString& accessibleName, int poin
     if (glyph) {
         QFont font(SymbolFonts::family(glyph->filled));
         // The font's icons fill 5/6 of their square, so the square is drawn 1.2 times the size.
-        font.setPixelSize(qRound(pointSize * 1.2));
+        font.setPixelSize(qRound(QFontInfo(text).pixelSize() * 1.2));
         label->setFont(font);
         label->setText(QString::fromUcs4(&glyph->codepoint, 1));
     }
@@ -162,8 +163,7 @@ QWidget* WelcomeView::buildIntro() {
     const QFont callout = scaled(font(), 0.95);
     int row = 0;
     for (const WelcomeModel::Feature& feature : WelcomeModel::features()) {
-        grid->addWidget(symbolLabel(feature.symbol, feature.title, callout.pointSize(), list), row,
-                        0);
+        grid->addWidget(symbolLabel(feature.symbol, feature.title, callout, list), row, 0);
         grid->addWidget(textLabel(feature.title, scaled(font(), 0.95, QFont::Medium), false, list),
                         row, 1);
         grid->addWidget(textLabel(feature.detail, callout, true, list), row, 2);
@@ -189,7 +189,7 @@ QWidget* WelcomeView::buildPermissions() {
          WelcomeModel::permissionRows(env_.keyGrab ? env_.keyGrab() : std::nullopt)) {
         auto* row = new QHBoxLayout;
         row->setSpacing(12);
-        QLabel* symbol = symbolLabel(permission.symbol, permission.title, font().pointSize(), page);
+        QLabel* symbol = symbolLabel(permission.symbol, permission.title, font(), page);
         symbol->setContentsMargins(0, 2, 0, 0);
         row->addWidget(symbol, 0, Qt::AlignTop);
         auto* lines = new QVBoxLayout;
@@ -247,8 +247,7 @@ QWidget* WelcomeView::buildFinish() {
     for (const QString& note : WelcomeModel::goodToKnow()) {
         auto* line = new QHBoxLayout;
         line->setSpacing(6);
-        line->addWidget(
-            symbolLabel(QStringLiteral("checkmark.circle"), QString(), callout.pointSize(), page));
+        line->addWidget(symbolLabel(QStringLiteral("checkmark.circle"), QString(), callout, page));
         line->addWidget(textLabel(note, callout, false, page), 1);
         notes->addLayout(line);
     }

@@ -18,6 +18,8 @@ struct State {
     QSizeF size;
     // Loads the view into the harness; whatever the view's models need stays in `keep`.
     std::function<void(test::ViewHarness& harness, std::vector<std::any>& keep)> show;
+    // For a widget window instead of a view: its picture, drawn without the harness.
+    std::function<QImage()> render = {};
 };
 
 // A cover for the music's states: a diagonal gradient with a light disc, so crops, corners and
@@ -40,5 +42,6 @@ std::vector<State> activityStates();
 std::vector<State> activityTabStates();
 std::vector<State> transientStates();
 std::vector<State> shelfTabStates();
+std::vector<State> welcomeStates();
 
 } // namespace orlet::gallery

@@ -1,8 +1,8 @@
 #include "Gallery.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QGuiApplication>
 #include <QQuickWindow>
 #include <cstdio>
 
@@ -10,7 +10,7 @@
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-    QGuiApplication application(argc, argv);
+    QApplication application(argc, argv);
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("gallery");
     QDir().mkpath(out);
 
@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
                          orlet::gallery::todayTabStates(), orlet::gallery::cpuStates(),
                          orlet::gallery::systemTabStates(), orlet::gallery::activityStates(),
                          orlet::gallery::activityTabStates(), orlet::gallery::transientStates(),
-                         orlet::gallery::shelfTabStates()}) {
+                         orlet::gallery::shelfTabStates(), orlet::gallery::welcomeStates()}) {
         states.insert(states.end(), group.begin(), group.end());
     }
 
@@ -31,6 +31,18 @@ int main(int argc, char** argv) {
         "figure{display:inline-block;margin:12px}img{border:1px solid #555}</style>\n");
     int failures = 0;
     for (const orlet::gallery::State& state : states) {
+        const QString name = state.view + QLatin1Char('-') + state.state + QStringLiteral(".png");
+        if (state.render) {
+            if (!state.render().save(out + QLatin1Char('/') + name)) {
+                std::fprintf(stderr, "gallery: cannot write %s\n", qPrintable(name));
+                ++failures;
+                continue;
+            }
+            index += QStringLiteral("<figure><img src=\"%1\"><figcaption>%2 · %3</figcaption>"
+                                    "</figure>\n")
+                         .arg(name, state.view, state.state);
+            continue;
+        }
         std::vector<std::any> keep;
         orlet::test::ViewHarness harness;
         state.show(harness, keep);
@@ -42,7 +54,6 @@ int main(int argc, char** argv) {
         }
         // Entrances and springs come to rest.
         harness.advance(std::chrono::milliseconds(2000));
-        const QString name = state.view + QLatin1Char('-') + state.state + QStringLiteral(".png");
         if (!harness.grab().save(out + QLatin1Char('/') + name)) {
             std::fprintf(stderr, "gallery: cannot write %s\n", qPrintable(name));
             ++failures;
