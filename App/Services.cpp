@@ -244,11 +244,9 @@ Services::Services(QObject* parent) : QObject(parent) {
         systemMonitor_.get(),
         settings_.get(),
     });
-    welcome_ = std::make_unique<WelcomeWindow>(WelcomeWindow::Environment{
-        defaults, &hud_->controller(), [] {
-            // No settings window yet: the request is only noted.
-            qCInfo(logApp()) << "The welcome window asked for the settings window";
-        }});
+    // The welcome window stores the pane it wants before asking for the settings window.
+    welcome_ = std::make_unique<WelcomeWindow>(
+        WelcomeWindow::Environment{defaults, &hud_->controller(), [this] { openSettings(); }});
     commandTargets_ = std::make_unique<ServiceCommandTargets>(ServiceCommandTargets::Environment{
         keepAwake_.get(),
         focusTimer_.get(),
