@@ -20,7 +20,7 @@ session_peers
 # load alerts are off, as the other work on a shared machine would pop them up mid-measure.
 mkdir -p "$XDG_CONFIG_HOME/orlet"
 apps=$(printf '[{"id":"path:%s","name":"Bench","allowed":true}]' "$(readlink -f "$build/bin/orlet")")
-echo "{\"alerts.enabled\": false, \"activity.apps\": {\"base64\": \"$(printf %s "$apps" | base64 -w0)\"}}" \
+echo "{\"alerts.enabled\": false, \"welcome.shown\": true, \"activity.apps\": {\"base64\": \"$(printf %s "$apps" | base64 -w0)\"}}" \
     >"$XDG_CONFIG_HOME/orlet/defaults.json"
 
 "$build/bin/Orlet" 2>"$work/orlet.log" &

@@ -19,6 +19,9 @@ mkdir -p "$work/home" "$work/runtime" && chmod 700 "$work/runtime"
 export DISPLAY=$display HOME=$work/home XDG_CONFIG_HOME=$work/home/.config \
     XDG_RUNTIME_DIR=$work/runtime QT_QPA_PLATFORM=xcb
 ticks=$(getconf CLK_TCK)
+# A returning user: the welcome window of a first start would take its share of the figures.
+mkdir -p "$XDG_CONFIG_HOME/orlet"
+echo '{"welcome.shown": true}' >"$XDG_CONFIG_HOME/orlet/defaults.json"
 
 # A desktop has an audio server: a private PulseAudio with one null sink. Without one the
 # program looks for it again every ten seconds, which a desktop never sees.

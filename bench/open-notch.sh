@@ -17,7 +17,7 @@ session_peers
 # The load alerts are off, as the other work on a shared machine would pop them up mid-measure;
 # the sampling interval is left at its default.
 mkdir -p "$XDG_CONFIG_HOME/orlet"
-echo '{"alerts.enabled": false}' >"$XDG_CONFIG_HOME/orlet/defaults.json"
+echo '{"alerts.enabled": false, "welcome.shown": true}' >"$XDG_CONFIG_HOME/orlet/defaults.json"
 
 "$build/bin/Orlet" 2>"$work/orlet.log" &
 orlet=$!

@@ -31,6 +31,7 @@ protected:
 };
 
 TEST_F(WelcomeDesktop, FirstRunGreetsOnceAndTheURLBringsItBackWhereItWasLeft) {
+    home_.asFirstRun();
     startOrlet();
     ASSERT_TRUE(waitFor("push button", "Next")) << tree_ << orlet_->err();
     ASSERT_TRUE(waitFor("label", "Welcome to Orlet")) << tree_;

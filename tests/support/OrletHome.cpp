@@ -15,6 +15,7 @@ namespace orlet::test {
 OrletHome::OrletHome(Environment extra) : extra_(std::move(extra)) {
     std::filesystem::create_directories(runtime());
     ::chmod(runtime().c_str(), 0700);
+    writeDefaults("{}");
 }
 
 std::filesystem::path OrletHome::apiSocket() const {
@@ -24,7 +25,23 @@ std::filesystem::path OrletHome::apiSocket() const {
 void OrletHome::writeDefaults(const std::string& json) const {
     const std::filesystem::path config = path() / "config" / "orlet";
     std::filesystem::create_directories(config);
+    QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(json));
+    // A test's own broken settings are written as they are.
+    if (document.isObject() && greeted_) {
+        QJsonObject settings = document.object();
+        if (!settings.contains(QStringLiteral("welcome.shown"))) {
+            settings.insert(QStringLiteral("welcome.shown"), true);
+        }
+        document.setObject(settings);
+        std::ofstream(config / "defaults.json") << document.toJson().toStdString();
+        return;
+    }
     std::ofstream(config / "defaults.json") << json;
+}
+
+void OrletHome::asFirstRun() {
+    greeted_ = false;
+    writeDefaults("{}");
 }
 
 std::string OrletHome::allowHelper() const {

@@ -24,7 +24,11 @@ public:
     // Where a running instance waits for the URLs of a second start.
     std::filesystem::path instanceSocket() const { return runtime() / "orlet-instance"; }
 
+    // Replaces the settings with `json` (an object). A home is one of a returning user, who
+    // has seen the welcome window, unless asFirstRun() said otherwise.
     void writeDefaults(const std::string& json) const;
+    // The next start is the user's first: the welcome window shows.
+    void asFirstRun();
     // Lets the `orlet` helper run from this test report activities, as the user would have;
     // the helper's client id.
     std::string allowHelper() const;
@@ -39,6 +43,7 @@ public:
 private:
     TemporaryDirectory folder_;
     Environment extra_;
+    bool greeted_ = true;
 };
 
 } // namespace orlet::test
