@@ -44,7 +44,14 @@
 #include "Settings/DesktopWallpaper.h"
 #include "Settings/SettingsPanes.h"
 #include "Settings/TabListModel.h"
+#include "Settings/views/AboutPane.h"
+#include "Settings/views/ConnectionsPane.h"
+#include "Settings/views/ConnectionsPaneModel.h"
+#include "Settings/views/PermissionsPane.h"
+#include "Settings/views/PermissionsPaneModel.h"
 #include "Settings/views/SettingsWindow.h"
+#include "Settings/views/TabsPane.h"
+#include "Settings/views/TabsPaneModel.h"
 #include "Shelf/ClipboardHistory.h"
 #include "Shelf/DBusFileActions.h"
 #include "Shelf/PhoneSender.h"
@@ -77,10 +84,18 @@
 
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDBusServiceWatcher>
 #include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QNetworkAccessManager>
+#include <QProcess>
+#include <QStandardPaths>
 #include <unistd.h>
 
 namespace orlet {
@@ -379,9 +394,158 @@ void Services::holdPointer() {
     }
 }
 
+namespace {
+
+// The orlet helper: next to the application in a build tree, in libexec once installed.
+std::string helperPath() {
+    const QString folder = QCoreApplication::applicationDirPath();
+    for (const QString& candidate :
+         {folder + QStringLiteral("/orlet"), folder + QStringLiteral("/../libexec/orlet/orlet")}) {
+        const QFileInfo file(candidate);
+        if (file.isFile() && file.isExecutable()) {
+            return QDir::cleanPath(file.absoluteFilePath()).toStdString();
+        }
+    }
+    return {};
+}
+
+} // namespace
+
 void Services::openSettings() {
     if (!settingsWindow_) {
         settingsWindow_ = std::make_unique<SettingsWindow>(*settingsPanes_);
+        // Tabs, Connections, Permissions and About: each pane owns its model.
+        settingsWindow_->setPaneMaker(SettingsPanes::Pane::Tabs, [this]() -> QWidget* {
+            auto model = std::make_unique<TabsPaneModel>(TabsPaneModel::Environment{
+                *settings_,
+                *weather_,
+                DefaultsStore::shared(),
+                QDir::homePath(),
+                [store = calendarStore_.get()](const QString& entry) {
+                    return store->failureOf(entry);
+                },
+                [this](WeatherAlert::Kind kind) {
+                    const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        Clock::shared().date().time_since_epoch());
+                    showTransient({TransientActivity::Weather{
+                        {kind, QDateTime::fromMSecsSinceEpoch(now.count()), std::nullopt,
+                         weather_->placeName()}}});
+                },
+            });
+            connect(calendarStore_.get(), &ICalCalendarStore::changed, model.get(),
+                    &TabsPaneModel::calendarsRead);
+            auto* pane = new TabsPane(*model);
+            model.release()->setParent(pane);
+            return pane;
+        });
+        settingsWindow_->setPaneMaker(SettingsPanes::Pane::Connections, [this]() -> QWidget* {
+            auto model = std::make_unique<ConnectionsPaneModel>(ConnectionsPaneModel::Environment{
+                *activityCenter_, OrletAPI::homeDirectory(), helperPath(), OrletAPI::socketPath()});
+            auto* pane = new ConnectionsPane(*model);
+            model.release()->setParent(pane);
+            return pane;
+        });
+        settingsWindow_->setPaneMaker(SettingsPanes::Pane::Permissions, [this]() -> QWidget* {
+            using Readings = PermissionsPaneModel::Readings;
+            // Whether BlueZ is on the system bus, learnt without waiting for the answer.
+            auto bluez = std::make_shared<bool>(false);
+            auto model = std::make_unique<PermissionsPaneModel>(PermissionsPaneModel::Environment{
+                *clipboard_,
+                [this, bluez] {
+                    Readings readings;
+                    const DefaultsStore& defaults = DefaultsStore::shared();
+                    readings.replacingWanted =
+                        defaults.boolValue(QStringLiteral("hud.show")).value_or(true) &&
+                        defaults.boolValue(QStringLiteral("hud.replaceSystem")).value_or(false);
+                    readings.keysGrabbed = hud_->controller().isReplacingSystemHUD();
+                    if (calendar_->access() == CalendarService::Access::notDetermined) {
+                        readings.calendar = Readings::Calendar::notLooked;
+                    } else {
+                        switch (calendarStore_->access()) {
+                        case CalendarStore::Access::none:
+                            readings.calendar = Readings::Calendar::none;
+                            break;
+                        case CalendarStore::Access::readable:
+                            readings.calendar = Readings::Calendar::readable;
+                            break;
+                        case CalendarStore::Access::failed:
+                            readings.calendar = Readings::Calendar::failing;
+                            break;
+                        }
+                    }
+                    switch (location_->authorization()) {
+                    case LocationSource::Authorization::notDetermined:
+                        readings.location = Readings::Location::notAsked;
+                        break;
+                    case LocationSource::Authorization::authorized:
+                        readings.location = Readings::Location::allowed;
+                        break;
+                    case LocationSource::Authorization::denied:
+                        readings.location = Readings::Location::denied;
+                        break;
+                    case LocationSource::Authorization::restricted:
+                        readings.location = Readings::Location::absent;
+                        break;
+                    }
+                    readings.bluez = *bluez;
+                    return readings;
+                },
+                PermissionsPaneModel::desktopFor(
+                    qEnvironmentVariable("XDG_CURRENT_DESKTOP"),
+                    [](const QString& program) {
+                        return !QStandardPaths::findExecutable(program).isEmpty();
+                    }),
+                [](const QStringList& command) {
+                    if (!QProcess::startDetached(command.first(), command.mid(1))) {
+                        qCWarning(logApp()) << "Could not start" << command.join(QLatin1Char(' '));
+                    }
+                },
+                [this](PermissionsPaneModel::Feature feature) {
+                    if (feature == PermissionsPaneModel::Feature::calendar) {
+                        calendar_->requestAccess();
+                    } else if (feature == PermissionsPaneModel::Feature::location) {
+                        weather_->requestLocationAccess();
+                    }
+                },
+            });
+            PermissionsPaneModel* permissions = model.get();
+            const QString bluezName = QStringLiteral("org.bluez");
+            QDBusConnection bus = QDBusConnection::systemBus();
+            auto* watcher = new QDBusServiceWatcher(
+                bluezName, bus, QDBusServiceWatcher::WatchForOwnerChange, permissions);
+            connect(watcher, &QDBusServiceWatcher::serviceOwnerChanged, permissions,
+                    [permissions, bluez](const QString&, const QString&, const QString& owner) {
+                        *bluez = !owner.isEmpty();
+                        permissions->refresh();
+                    });
+            if (bus.isConnected()) {
+                auto* asked = new QDBusPendingCallWatcher(
+                    bus.interface()->asyncCall(QStringLiteral("NameHasOwner"), bluezName),
+                    permissions);
+                connect(asked, &QDBusPendingCallWatcher::finished, permissions,
+                        [permissions, bluez](QDBusPendingCallWatcher* call) {
+                            const QDBusPendingReply<bool> reply = *call;
+                            *bluez = reply.isValid() && reply.value();
+                            permissions->refresh();
+                            call->deleteLater();
+                        });
+            }
+            for (auto changed :
+                 {&CalendarService::accessChanged, &CalendarService::problemChanged}) {
+                connect(calendar_.get(), changed, permissions, &PermissionsPaneModel::refresh);
+            }
+            connect(&hud_->controller(), &HUDController::isReplacingSystemHUDChanged, permissions,
+                    &PermissionsPaneModel::refresh);
+            auto* pane = new PermissionsPane(*model);
+            model.release()->setParent(pane);
+            return pane;
+        });
+        settingsWindow_->setPaneMaker(SettingsPanes::Pane::About, [] {
+            return new AboutPane(AboutPaneModel([] {
+                // The welcome window arrives with the application's first-run pieces.
+                qCInfo(logApp()) << "No welcome window to show yet";
+            }));
+        });
     }
     settingsWindow_->open();
 }

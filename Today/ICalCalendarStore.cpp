@@ -551,6 +551,19 @@ std::vector<ICalCalendarStore::SourceState> ICalCalendarStore::sources() const {
     return states;
 }
 
+std::optional<QString> ICalCalendarStore::failureOf(const QString& entry) const {
+    const auto location = locationOf(entry, QDir::homePath());
+    if (const QString* refused = std::get_if<QString>(&location)) {
+        return *refused;
+    }
+    for (const auto& source : sources_) {
+        if (source->location == std::get<Location>(location)) {
+            return source->failure;
+        }
+    }
+    return std::nullopt;
+}
+
 int ICalCalendarStore::pendingReads() const {
     return static_cast<int>(std::count_if(sources_.begin(), sources_.end(),
                                           [](const auto& source) { return source->reading; }));

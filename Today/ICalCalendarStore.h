@@ -76,6 +76,9 @@ public:
         bool operator==(const SourceState&) const = default;
     };
     std::vector<SourceState> sources() const;
+    // Why the source a "calendar.sources" entry names last failed; none while it reads or before
+    // it was tried.
+    std::optional<QString> failureOf(const QString& entry) const;
     // Reads in flight on the worker or the network.
     int pendingReads() const;
 
