@@ -231,10 +231,13 @@ void TabsPane::showTabs() {
 }
 
 void TabsPane::storeTabOrder() {
-    // Move one tab at a time until the settings follow the list.
+    // Read first: every move rebuilds the list from the settings.
+    QStringList wanted;
     for (int row = 0; row < tabs_->count(); ++row) {
-        const auto from =
-            model_.tabOrder().indexOf(tabs_->item(row)->data(Qt::UserRole).toString());
+        wanted << tabs_->item(row)->data(Qt::UserRole).toString();
+    }
+    for (int row = 0; row < wanted.size(); ++row) {
+        const auto from = model_.tabOrder().indexOf(wanted[row]);
         if (from >= 0 && from != row) {
             model_.moveTab(static_cast<int>(from), row);
         }
