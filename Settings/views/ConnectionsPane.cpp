@@ -38,9 +38,12 @@ void clear(QLayout* layout) {
 
 ConnectionsPane::ConnectionsPane(ConnectionsPaneModel& model, QWidget* parent)
     : SettingsForm(parent), model_(model), apps_(new QVBoxLayout), status_(new QLabel(this)) {
-    QFormLayout* tools = addSection(QStringLiteral("Connect your tools"));
+    // A column of its own: a form's spanning rows keep wrapped text at its narrowest.
+    auto* tools = new QVBoxLayout;
+    addSection(QStringLiteral("Connect your tools"))->addRow(tools);
     for (const ConnectionsPaneModel::ConnectorRow& row : model_.connectors()) {
         auto* box = new QWidget(this);
+        box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         auto* layout = new QHBoxLayout(box);
         layout->setContentsMargins(0, 4, 0, 4);
         auto* texts = new QVBoxLayout;
@@ -53,28 +56,34 @@ ConnectionsPane::ConnectionsPane(ConnectionsPaneModel& model, QWidget* parent)
         texts->addWidget(caption(row.detail, box));
         ConnectorWidgets widgets{new QCheckBox(box),
                                  caption(QString(), box),
-                                 iconLabel(SymbolIcon::icon("checkmark.circle.fill"), 14, box),
+                                 nullptr,
                                  new QLabel(QStringLiteral("Connected"), box),
                                  caption(QString(), box),
                                  caption(QString(), box)};
-        auto* connectedLine = new QHBoxLayout;
+        // One piece, shown or hidden whole: a line of hidden wrapping labels narrows the row.
+        auto* connectedRow = new QWidget(box);
+        auto* connectedLine = new QHBoxLayout(connectedRow);
+        connectedLine->setContentsMargins(0, 0, 0, 0);
         connectedLine->setSpacing(4);
+        widgets.check = iconLabel(SymbolIcon::icon("checkmark.circle.fill"), 14, connectedRow);
+        widgets.connected->setParent(connectedRow);
+        widgets.changes->setParent(connectedRow);
         widgets.connected->setStyleSheet(QString::fromLatin1(green));
         widgets.connected->setAccessibleName(QStringLiteral("Connected"));
         connectedLine->addWidget(widgets.check);
         connectedLine->addWidget(widgets.connected);
         connectedLine->addWidget(widgets.changes, 1);
         texts->addWidget(widgets.absence);
-        texts->addLayout(connectedLine);
+        texts->addWidget(connectedRow);
         texts->addWidget(widgets.note);
         layout->addLayout(texts, 1);
         widgets.toggle->setAccessibleName(row.title);
-        layout->addWidget(widgets.toggle, 0, Qt::AlignTop);
+        layout->addWidget(widgets.toggle);
         const Connector connector = row.connector;
         connect(widgets.toggle, &QCheckBox::clicked, this,
                 [this, connector](bool on) { model_.setConnected(connector, on); });
         connectors_.push_back(widgets);
-        tools->addRow(box);
+        tools->addWidget(box);
     }
     addFooter(ConnectionsPaneModel::connectorsFooter());
     connect(&model_, &ConnectionsPaneModel::connectorsChanged, this,
@@ -102,7 +111,6 @@ ConnectionsPane::ConnectionsPane(ConnectionsPaneModel& model, QWidget* parent)
                                                   : model_.helperPath()}}) {
         auto* value = new QLabel(text, this);
         value->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-        value->setWordWrap(true);
         value->setAccessibleName(label);
         value->setAccessibleDescription(text);
         api->addRow(label, value);
@@ -126,7 +134,7 @@ void ConnectionsPane::showConnectors() {
         widgets.absence->setAccessibleName(row.absence);
         widgets.absence->setVisible(!row.absence.isEmpty());
         widgets.connected->setVisible(row.connected);
-        widgets.check->setVisible(row.connected);
+        widgets.check->parentWidget()->setVisible(row.connected);
         widgets.changes->setText(row.changes);
         widgets.changes->setAccessibleName(row.changes);
         widgets.changes->setVisible(row.connected);

@@ -34,6 +34,7 @@ PermissionsPane::PermissionsPane(PermissionsPaneModel& model, QWidget* parent)
     QFormLayout* features = addSection();
     for (const PermissionsPaneModel::Row& row : model_.rows()) {
         auto* box = new QWidget(this);
+        box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         auto* layout = new QHBoxLayout(box);
         layout->setContentsMargins(0, 4, 0, 4);
         auto* texts = new QVBoxLayout;
