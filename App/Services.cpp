@@ -409,6 +409,51 @@ std::string helperPath() {
     return {};
 }
 
+// What the Permissions pane says of each feature, as its service has it now.
+PermissionsPaneModel::Readings permissionReadings(const HUDController& hud,
+                                                  const CalendarService& calendar,
+                                                  const ICalCalendarStore& store,
+                                                  const LocationSource& location, bool bluez) {
+    using Readings = PermissionsPaneModel::Readings;
+    Readings readings;
+    const DefaultsStore& defaults = DefaultsStore::shared();
+    readings.replacingWanted =
+        defaults.boolValue(QStringLiteral("hud.show")).value_or(true) &&
+        defaults.boolValue(QStringLiteral("hud.replaceSystem")).value_or(false);
+    readings.keysGrabbed = hud.isReplacingSystemHUD();
+    if (calendar.access() == CalendarService::Access::notDetermined) {
+        readings.calendar = Readings::Calendar::notLooked;
+    } else {
+        switch (store.access()) {
+        case CalendarStore::Access::none:
+            readings.calendar = Readings::Calendar::none;
+            break;
+        case CalendarStore::Access::readable:
+            readings.calendar = Readings::Calendar::readable;
+            break;
+        case CalendarStore::Access::failed:
+            readings.calendar = Readings::Calendar::failing;
+            break;
+        }
+    }
+    switch (location.authorization()) {
+    case LocationSource::Authorization::notDetermined:
+        readings.location = Readings::Location::notAsked;
+        break;
+    case LocationSource::Authorization::authorized:
+        readings.location = Readings::Location::allowed;
+        break;
+    case LocationSource::Authorization::denied:
+        readings.location = Readings::Location::denied;
+        break;
+    case LocationSource::Authorization::restricted:
+        readings.location = Readings::Location::absent;
+        break;
+    }
+    readings.bluez = bluez;
+    return readings;
+}
+
 } // namespace
 
 void Services::openSettings() {
@@ -446,49 +491,13 @@ void Services::openSettings() {
             return pane;
         });
         settingsWindow_->setPaneMaker(SettingsPanes::Pane::Permissions, [this]() -> QWidget* {
-            using Readings = PermissionsPaneModel::Readings;
             // Whether BlueZ is on the system bus, learnt without waiting for the answer.
             auto bluez = std::make_shared<bool>(false);
             auto model = std::make_unique<PermissionsPaneModel>(PermissionsPaneModel::Environment{
                 *clipboard_,
                 [this, bluez] {
-                    Readings readings;
-                    const DefaultsStore& defaults = DefaultsStore::shared();
-                    readings.replacingWanted =
-                        defaults.boolValue(QStringLiteral("hud.show")).value_or(true) &&
-                        defaults.boolValue(QStringLiteral("hud.replaceSystem")).value_or(false);
-                    readings.keysGrabbed = hud_->controller().isReplacingSystemHUD();
-                    if (calendar_->access() == CalendarService::Access::notDetermined) {
-                        readings.calendar = Readings::Calendar::notLooked;
-                    } else {
-                        switch (calendarStore_->access()) {
-                        case CalendarStore::Access::none:
-                            readings.calendar = Readings::Calendar::none;
-                            break;
-                        case CalendarStore::Access::readable:
-                            readings.calendar = Readings::Calendar::readable;
-                            break;
-                        case CalendarStore::Access::failed:
-                            readings.calendar = Readings::Calendar::failing;
-                            break;
-                        }
-                    }
-                    switch (location_->authorization()) {
-                    case LocationSource::Authorization::notDetermined:
-                        readings.location = Readings::Location::notAsked;
-                        break;
-                    case LocationSource::Authorization::authorized:
-                        readings.location = Readings::Location::allowed;
-                        break;
-                    case LocationSource::Authorization::denied:
-                        readings.location = Readings::Location::denied;
-                        break;
-                    case LocationSource::Authorization::restricted:
-                        readings.location = Readings::Location::absent;
-                        break;
-                    }
-                    readings.bluez = *bluez;
-                    return readings;
+                    return permissionReadings(hud_->controller(), *calendar_, *calendarStore_,
+                                              *location_, *bluez);
                 },
                 PermissionsPaneModel::desktopFor(
                     qEnvironmentVariable("XDG_CURRENT_DESKTOP"),

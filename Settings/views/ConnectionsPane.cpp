@@ -7,6 +7,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -20,6 +21,19 @@ constexpr const char* red = "color: #d93025";
 QLabel* iconLabel(const QIcon& icon, int size, QWidget* parent) {
     auto* label = new QLabel(parent);
     label->setPixmap(icon.pixmap(size, size));
+    label->setFixedSize(size, size);
+    return label;
+}
+
+// The symbol in one colour, as the status word beside it.
+QLabel* tintedIcon(const QIcon& icon, int size, const QColor& colour, QWidget* parent) {
+    QPixmap pixmap = icon.pixmap(size, size);
+    QPainter painter(&pixmap);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(pixmap.rect(), colour);
+    painter.end();
+    auto* label = new QLabel(parent);
+    label->setPixmap(pixmap);
     label->setFixedSize(size, size);
     return label;
 }
@@ -65,7 +79,8 @@ ConnectionsPane::ConnectionsPane(ConnectionsPaneModel& model, QWidget* parent)
         auto* connectedLine = new QHBoxLayout(connectedRow);
         connectedLine->setContentsMargins(0, 0, 0, 0);
         connectedLine->setSpacing(4);
-        widgets.check = iconLabel(SymbolIcon::icon("checkmark.circle.fill"), 14, connectedRow);
+        widgets.check = tintedIcon(SymbolIcon::icon("checkmark.circle.fill"), 14,
+                                   QColor(0x2e, 0x9d, 0x48), connectedRow);
         widgets.connected->setParent(connectedRow);
         widgets.changes->setParent(connectedRow);
         widgets.connected->setStyleSheet(QString::fromLatin1(green));

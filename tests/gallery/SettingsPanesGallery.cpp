@@ -72,7 +72,7 @@ QImage connections(bool full) {
         std::ofstream(scene.home() / ".gemini/settings.json") << "[\"not an object\"]";
     }
     ConnectionsPaneModel model({*scene.center, scene.home(), "/usr/libexec/orlet/orlet",
-                                "/home/ada/.local/share/orlet/orlet.sock"});
+                                "/home/ada/Library/Application Support/Orlet/orlet.sock"});
     if (full) {
         scene.center->start();
         model.setConnected(Connector::Tool::claude, true);
