@@ -549,11 +549,8 @@ void Services::openSettings() {
             model.release()->setParent(pane);
             return pane;
         });
-        settingsWindow_->setPaneMaker(SettingsPanes::Pane::About, [] {
-            return new AboutPane(AboutPaneModel([] {
-                // The welcome window arrives with the application's first-run pieces.
-                qCInfo(logApp()) << "No welcome window to show yet";
-            }));
+        settingsWindow_->setPaneMaker(SettingsPanes::Pane::About, [this] {
+            return new AboutPane(AboutPaneModel([this] { welcome_->show(); }));
         });
     }
     settingsWindow_->open();

@@ -28,7 +28,8 @@ protected:
 
 TEST_F(SettingsConnectionsDesktop, ClaudeCodeConnectsAndDisconnectsFromItsSwitch) {
     std::filesystem::create_directories(home_.path() / ".claude");
-    home_.writeDefaults(R"({"settings.pane": "connections"})");
+    // A user who has seen the welcome window, so only the settings window opens.
+    home_.writeDefaults(R"({"settings.pane": "connections", "welcome.shown": true})");
     startOrlet();
     open("orlet://settings");
 
