@@ -28,8 +28,7 @@ protected:
 
 TEST_F(SettingsConnectionsDesktop, ClaudeCodeConnectsAndDisconnectsFromItsSwitch) {
     std::filesystem::create_directories(home_.path() / ".claude");
-    // A user who has seen the welcome window, so only the settings window opens.
-    home_.writeDefaults(R"({"settings.pane": "connections", "welcome.shown": true})");
+    home_.writeDefaults(R"({"settings.pane": "connections"})");
     startOrlet();
     open("orlet://settings");
 
