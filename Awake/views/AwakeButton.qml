@@ -23,7 +23,8 @@ Item {
         id: area
         anchors.fill: parent
         hoverEnabled: true
-        onClicked: root.awake.toggle()
+        acceptedButtons: Qt.LeftButton | Qt.RightButton
+        onClicked: mouse => mouse.button === Qt.RightButton ? root.awake.showMenu() : root.awake.toggle()
         Accessible.role: Accessible.Button
         Accessible.name: qsTr("Keep awake")
         Accessible.description: root.awake.help

@@ -80,6 +80,12 @@ Item {
             Accessible.role: Accessible.Button
             Accessible.name: qsTr("Notch")
             Accessible.onPressAction: root.notch.expand()
+
+            // A right click: the application's menu.
+            TapHandler {
+                acceptedButtons: Qt.RightButton
+                onTapped: root.content.showMenu()
+            }
         }
     }
 
