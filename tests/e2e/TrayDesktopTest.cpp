@@ -58,7 +58,7 @@ protected:
 
     std::string layout() const {
         const auto result =
-            session_.call(item_, menuPath, dbusmenu + "GetLayout", {"0", "-1", "@as []"});
+            session_.call(item_, menuPath, dbusmenu + "GetLayout", {"0", "int32 -1", "@as []"});
         EXPECT_EQ(result.exitCode, 0) << result.err;
         return result.out;
     }
@@ -152,21 +152,33 @@ TEST_F(TrayDesktop, WithoutAHostTheNotchAndASecondStartLeadToTheMenuAndSettings)
     ASSERT_TRUE(eventually([&] { return desktop_->windowsNamed("Orlet").size() == 1; }))
         << orlet_->err();
     ASSERT_TRUE(logs("No system tray")) << orlet_->err();
+    ASSERT_TRUE(logs("first frame")) << orlet_->err();
     const WindowInfo panel = desktop_->windowsNamed("Orlet").front();
 
-    // A right click on the closed body opens the menu at the pointer.
+    // A right click on the body opens the menu at the pointer. Qt names a menu's window in
+    // _NET_WM_NAME only, so its plain name is empty.
     const int x = panel.frame.x + panel.frame.width / 2;
-    desktop_->click(x, 2, 3);
-    std::vector<WindowInfo> shown;
+    desktop_->movePointer(x, 2);
+    // Once the notch has opened under the pointer, it takes clicks.
     ASSERT_TRUE(eventually([&] {
-        shown = desktop_->windowsNamed("Orlet");
-        return shown.size() == 2;
+        return desktop_->screenshot(home_.path() / "screen.png").blackRunWidth(5, x) > 400;
     })) << orlet_->err();
-    const WindowInfo& menu = shown[0].id == panel.id ? shown[1] : shown[0];
-    EXPECT_TRUE(menu.frame.contains(x + 1, 4)) << menu.frame.x << "," << menu.frame.y;
-    EXPECT_GT(menu.frame.height, 150) << "the whole menu";
+    const auto menus = [&] {
+        std::vector<WindowInfo> found;
+        for (const WindowInfo& window : desktop_->windowsNamed("")) {
+            if (window.frame.width > 100 && window.frame.height > 100) {
+                found.push_back(window);
+            }
+        }
+        return found;
+    };
+    ASSERT_TRUE(menus().empty());
+    desktop_->click(x, 2, 3);
+    ASSERT_TRUE(eventually([&] { return menus().size() == 1; })) << orlet_->err();
+    const PixelRect menu = menus().front().frame;
+    EXPECT_TRUE(menu.contains(x + 1, 3)) << menu.x << "," << menu.y;
     ChildProcess::run({"xdotool", "key", "Escape"}, desktop_->environment());
-    EXPECT_TRUE(eventually([&] { return desktop_->windowsNamed("Orlet").size() == 1; }));
+    EXPECT_TRUE(eventually([&] { return menus().empty(); }));
 
     // Started again from the launcher: the settings are asked for, and the second copy leaves.
     const std::size_t before = orlet_->err().size();
