@@ -33,7 +33,7 @@ void AppDelegate::applicationWillTerminate() {
 
 void AppDelegate::startedAgain() {
     if (!services_->trayShown()) {
-        services_->coordinator().openSettings();
+        services_->openSettings();
     }
 }
 

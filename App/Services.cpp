@@ -373,8 +373,12 @@ Services::Services(QObject* parent) : QObject(parent) {
         menuOpen_ = open;
         holdPointer();
     });
-    menuBar_ = std::make_unique<MenuBarContent>(MenuBarContent::Environment{
-        *coordinator_, *keepAwake_, [] { QCoreApplication::quit(); }, {}});
+    menuBar_ = std::make_unique<MenuBarContent>(
+        MenuBarContent::Environment{*coordinator_,
+                                    *keepAwake_,
+                                    [this] { openSettings(); },
+                                    [] { QCoreApplication::quit(); },
+                                    {}});
 
     living = this;
 }

@@ -74,14 +74,7 @@ Menu MenuBarContent::items() {
     if (env_.checkForUpdates) {
         menu.push_back(action(tr("Check for Updates…"), env_.checkForUpdates));
     }
-    menu.push_back(action(
-        tr("Settings…"),
-        [coordinator] {
-            if (coordinator) {
-                coordinator->openSettings();
-            }
-        },
-        QStringLiteral("Ctrl+,")));
+    menu.push_back(action(tr("Settings…"), env_.openSettings, QStringLiteral("Ctrl+,")));
     menu.push_back(action(tr("Quit Orlet"), env_.quit, QStringLiteral("Ctrl+Q")));
     return menu;
 }

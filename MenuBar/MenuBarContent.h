@@ -20,6 +20,7 @@ public:
     struct Environment {
         NotchCoordinator& coordinator;
         KeepAwake& keepAwake;
+        std::function<void()> openSettings;
         std::function<void()> quit;
         // Empty while there is no updater: its entry is left out rather than disabled.
         std::function<void()> checkForUpdates;

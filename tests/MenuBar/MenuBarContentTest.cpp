@@ -62,8 +62,8 @@ protected:
                                           {},
                                           nullptr,
                                           nullptr});
-        menu_ = std::make_unique<MenuBarContent>(
-            MenuBarContent::Environment{*coordinator_, awake_, [this] { ++quits_; }, {}});
+        menu_ = std::make_unique<MenuBarContent>(MenuBarContent::Environment{
+            *coordinator_, awake_, [this] { ++settingsOpened_; }, [this] { ++quits_; }, {}});
     }
 
     QStringList lines() { return outline(menu_->items()); }
@@ -85,6 +85,7 @@ protected:
                       }}};
     std::unique_ptr<NotchCoordinator> coordinator_;
     std::unique_ptr<MenuBarContent> menu_;
+    int settingsOpened_ = 0;
     int quits_ = 0;
 };
 
@@ -135,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(MenuBarContentTest, TheUpdateEntryIsThereOnlyWithAnUpdater) {
     int checks = 0;
-    MenuBarContent withUpdater({*coordinator_, awake_, [] {}, [&checks] { ++checks; }});
+    MenuBarContent withUpdater({*coordinator_, awake_, {}, [] {}, [&checks] { ++checks; }});
     const QStringList entries = outline(withUpdater.items());
     EXPECT_EQ(entries.mid(entries.indexOf("-"), 3),
               (QStringList{"-", "Check for Updates…", "Settings…\tCtrl+,"}));
@@ -188,7 +189,7 @@ TEST_F(MenuBarContentTest, TheTogglesSettingsAndQuitReachTheirOwners) {
     EXPECT_EQ(changes, 1) << "a menu on screen is told to rebuild";
 
     ASSERT_TRUE(choose({"Settings…"}));
-    EXPECT_EQ(coordinator_->settingsRequests(), 1);
+    EXPECT_EQ(settingsOpened_, 1);
     EXPECT_EQ(quits_, 0);
     ASSERT_TRUE(choose({"Quit Orlet"}));
     EXPECT_EQ(quits_, 1);

@@ -180,13 +180,14 @@ TEST_F(TrayDesktop, WithoutAHostTheNotchAndASecondStartLeadToTheMenuAndSettings)
     ChildProcess::run({"xdotool", "key", "Escape"}, desktop_->environment());
     EXPECT_TRUE(eventually([&] { return menus().empty(); }));
 
-    // Started again from the launcher: the settings are asked for, and the second copy leaves.
-    const std::size_t before = orlet_->err().size();
+    // Started again from the launcher: the settings window opens, and the second copy leaves.
+    ASSERT_TRUE(desktop_->windowsNamed("Orlet Settings").empty());
     const auto second = home_.start(*desktop_);
     const auto exit = second->waitForExit(10s);
     ASSERT_TRUE(exit.has_value());
     EXPECT_EQ(exit->code, 0);
-    EXPECT_TRUE(logs("Settings requested", before)) << orlet_->err();
+    EXPECT_TRUE(eventually([&] { return desktop_->windowsNamed("Orlet Settings").size() == 1; }))
+        << orlet_->err();
     EXPECT_EQ(occurrences(orlet_->err(), "No system tray"), 1u) << orlet_->err();
 }
 

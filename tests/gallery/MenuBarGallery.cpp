@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
                          return std::vector<RunningApp>{{4100, QStringLiteral("Firefox")},
                                                         {4200, QStringLiteral("Text Editor")}};
                      }});
-    MenuBarContent content({coordinator, awake, [] {}, {}});
+    MenuBarContent content({coordinator, awake, [] {}, [] {}, {}});
 
     const QString off = QStringLiteral("menubar-keepawake-off.png");
     const QString on = QStringLiteral("menubar-keepawake-on.png");
