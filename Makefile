@@ -24,6 +24,7 @@ test: build
 # Every view state, rendered offscreen to build/gallery/ with an index page.
 gallery: build
 	@build/bin/OrletGallery build/gallery
+	@build/bin/MenuBarGallery build/gallery
 
 # The same suite under AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize: deps

@@ -23,11 +23,18 @@ void AppDelegate::applicationDidFinishLaunching() {
     Preferences::registerDefaults(DefaultsStore::shared());
     services_->updates().start();
     services_->coordinator().start();
+    services_->startTray();
     services_->welcome().showIfFirstRun();
 }
 
 void AppDelegate::applicationWillTerminate() {
     services_->coordinator().stop();
+}
+
+void AppDelegate::startedAgain() {
+    if (!services_->trayShown()) {
+        services_->openSettings();
+    }
 }
 
 void AppDelegate::open(const QStringList& urls) {

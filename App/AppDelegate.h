@@ -21,6 +21,9 @@ public:
     void applicationWillTerminate();
     // Each URL in order; only the scheme "orlet", compared exactly, is handled.
     void open(const QStringList& urls);
+    // Orlet started again while running, with no URL: where no tray icon offers the menu, the
+    // settings are the way in.
+    void startedAgain();
 
     Services& services() { return *services_; }
 

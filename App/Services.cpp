@@ -26,6 +26,8 @@
 #include "Media/ThreadPoolTasks.h"
 #include "Media/views/MediaViewModel.h"
 #include "Media/views/NowPlayingWingModel.h"
+#include "MenuBar/MenuBarContent.h"
+#include "MenuBar/TrayIcon.h"
 #include "Notch/NotchCoordinator.h"
 #include "Notch/QtScreenSource.h"
 #include "Notch/X11Display.h"
@@ -93,9 +95,11 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLocale>
+#include <QMenu>
 #include <QNetworkAccessManager>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QSystemTrayIcon>
 #include <unistd.h>
 
 namespace orlet {
@@ -323,6 +327,7 @@ Services::Services(QObject* parent) : QObject(parent) {
     activityTab_ = std::make_unique<ActivityTabModel>(
         ActivityTabModel::Environment{*activityCenter_, *appearance_, *appIcons_, clock});
     awakeButton_ = std::make_unique<AwakeButtonModel>(*keepAwake_);
+    awakeButton_->popupMenu = [](const Menu& menu) { WidgetMenu::popupAtPointer(menu); };
     notchContent_ = std::make_unique<NotchContent>(
         NotchContent::Environment{
             [this](const NotchViewModel& model) {
@@ -338,6 +343,11 @@ Services::Services(QObject* parent) : QObject(parent) {
             },
             [monitor = systemMonitor_.get()] { monitor->release(); },
             [shelf = shelf_.get()](const QList<QUrl>& files) { shelf->add(files); },
+            [this] {
+                if (menuBar_ && !trayShown()) {
+                    WidgetMenu::popupAtPointer(menuBar_->items());
+                }
+            },
         },
         NotchContent::Wings{nowPlayingWing_.get(), timerWing_.get(), cpuWing_.get(),
                             awakeWing_.get(), agentWing_.get()});
@@ -378,6 +388,12 @@ Services::Services(QObject* parent) : QObject(parent) {
         menuOpen_ = open;
         holdPointer();
     });
+    menuBar_ = std::make_unique<MenuBarContent>(
+        MenuBarContent::Environment{*coordinator_,
+                                    *keepAwake_,
+                                    [this] { openSettings(); },
+                                    [] { QCoreApplication::quit(); },
+                                    {}});
 
     living = this;
 }
@@ -621,6 +637,23 @@ void Services::wireNotchContent() {
     tint();
     connect(nowPlaying_.get(), &NowPlayingService::infoChanged, content, tint);
     connect(nowPlaying_.get(), &NowPlayingService::tintChanged, content, tint);
+}
+
+void Services::startTray() {
+    if (tray_) {
+        return;
+    }
+    tray_ = std::make_unique<TrayIcon>(TrayIcon::Environment{
+        Clock::shared(),
+        *settings_,
+        [] { return QSystemTrayIcon::isSystemTrayAvailable(); },
+        [menuBar = menuBar_.get()](QMenu& menu) { WidgetMenu::fill(menu, menuBar->items()); },
+    });
+    connect(menuBar_.get(), &MenuBarContent::changed, tray_.get(), &TrayIcon::refresh);
+}
+
+bool Services::trayShown() const {
+    return tray_ && tray_->isShown();
 }
 
 Services* Services::shared() {

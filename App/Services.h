@@ -23,7 +23,9 @@ class KeepAwake;
 class LinuxHUD;
 class LiveActivityWiring;
 class LRCLib;
+class MenuBarContent;
 class MenuTracking;
+class TrayIcon;
 class LyricsService;
 class AgentWingModel;
 class AwakeWingModel;
@@ -97,6 +99,12 @@ public:
     ActivityCenter& activityCenter() { return *activityCenter_; }
     NotchCoordinator& coordinator() { return *coordinator_; }
     WelcomeWindow& welcome() { return *welcome_; }
+    MenuBarContent& menuBar() { return *menuBar_; }
+
+    // The tray icon, shown from now on while the settings ask for it and a tray exists.
+    void startTray();
+    // Whether the tray offers the application's menu; where it does not, the notch does.
+    bool trayShown() const;
 
     // Opens the settings window on the stored pane, making it on first use.
     void openSettings();
@@ -182,6 +190,8 @@ private:
     std::unique_ptr<SettingsPanes> settingsPanes_;
     // Made on the first request; a window has no parent, so it is owned here.
     std::unique_ptr<SettingsWindow> settingsWindow_;
+    std::unique_ptr<MenuBarContent> menuBar_;
+    std::unique_ptr<TrayIcon> tray_;
 };
 
 } // namespace orlet

@@ -94,7 +94,11 @@ bool SingleInstance::listen() {
                         urls << QString::fromUtf8(line);
                     }
                 }
-                if (!urls.isEmpty() && onURLs) {
+                if (urls.isEmpty()) {
+                    if (onStartWithoutURLs) {
+                        onStartWithoutURLs();
+                    }
+                } else if (onURLs) {
                     onURLs(urls);
                 }
             });

@@ -29,6 +29,8 @@ public:
     bool listen();
 
     std::function<void(const QStringList&)> onURLs;
+    // Another start handed over nothing: the user started Orlet again from the launcher.
+    std::function<void()> onStartWithoutURLs;
 
 private:
     // The socket's folder belongs to this user alone; otherwise says why on the log.

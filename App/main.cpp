@@ -79,6 +79,7 @@ int main(int argc, char** argv) {
 
     orlet::AppDelegate delegate;
     instance.onURLs = [&delegate](const QStringList& given) { delegate.open(given); };
+    instance.onStartWithoutURLs = [&delegate] { delegate.startedAgain(); };
     instance.listen();
 
     orlet::SignalWatcher watcher;

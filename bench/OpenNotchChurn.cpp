@@ -215,6 +215,7 @@ int main(int argc, char** argv) {
                                                          },
                                                          [&] { system.monitor.release(); },
                                                          {},
+                                                         {},
                                                      });
     notch.content.setTabs(notch.settings.tabModel());
     notch.content.setOpenViews({.media = media.model.get(),

@@ -9,6 +9,8 @@ packages=(
     # the application: Qt 6 with Qt Quick, and the X11 pieces Qt does not wrap
     qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qml6-module-qtquick
     qml6-module-qtquick-window qml6-module-qtqml-workerscript libx11-dev libxi-dev libxext-dev libxfixes-dev
+    # the tray icon is an SVG: Qt's SVG image and icon plugins
+    libqt6svg6
     # a virtual display for `make run` on a headless machine
     xvfb x11-utils
     # tests and benchmarks

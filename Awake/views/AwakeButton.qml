@@ -23,7 +23,9 @@ Item {
         id: area
         anchors.fill: parent
         hoverEnabled: true
-        onClicked: root.awake.toggle()
+        // Qt 6.4's qmllint has no type for the button flags.
+        acceptedButtons: Qt.LeftButton | Qt.RightButton // qmllint disable
+        onClicked: mouse => mouse.button === Qt.RightButton ? root.awake.showMenu() : root.awake.toggle()
         Accessible.role: Accessible.Button
         Accessible.name: qsTr("Keep awake")
         Accessible.description: root.awake.help

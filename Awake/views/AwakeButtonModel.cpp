@@ -1,5 +1,6 @@
 #include "Awake/views/AwakeButtonModel.h"
 
+#include "Awake/AwakeMenuItems.h"
 #include "Awake/KeepAwake.h"
 #include "Style/StatColor.h"
 
@@ -32,6 +33,12 @@ void AwakeButtonModel::toggle() {
         keepAwake_.stop();
     } else {
         keepAwake_.startIndefinite();
+    }
+}
+
+void AwakeButtonModel::showMenu() {
+    if (popupMenu) {
+        popupMenu(AwakeMenuItems::of(keepAwake_));
     }
 }
 

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "Platform/Menu.h"
+
 #include <QColor>
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
+#include <functional>
 
 namespace orlet {
 
@@ -31,6 +34,11 @@ public:
 
     // Off when on; on until turned off when off.
     Q_INVOKABLE void toggle();
+    // The right click: the keep-awake entries, as a menu at the pointer.
+    Q_INVOKABLE void showMenu();
+
+    // Shows a menu at the pointer; set by the application. Unset, a right click does nothing.
+    std::function<void(const Menu&)> popupMenu;
 
 signals:
     void changed();

@@ -93,6 +93,12 @@ void NotchContent::openSettings() {
     }
 }
 
+void NotchContent::showMenu() {
+    if (env_.showMenu) {
+        env_.showMenu();
+    }
+}
+
 void NotchContent::setAccent(const QColor& accent) {
     if (accent != accent_) {
         accent_ = accent;

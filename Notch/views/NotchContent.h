@@ -65,6 +65,8 @@ public:
         std::function<void()> openNotchDisappeared;
         // Files dropped on an open notch, for the shelf.
         std::function<void(const QList<QUrl>& files)> dropFiles;
+        // A right click on the body: the application's menu, where no tray icon offers it.
+        std::function<void()> showMenu;
     };
 
     // The models of the wings; the application's, outliving this object.
@@ -106,6 +108,8 @@ public:
     Q_INVOKABLE static QString placeholderDetail(orlet::QmlNotch::Tab tab);
     // The gear: the settings window, opened by the panel clicked.
     Q_INVOKABLE void openSettings();
+    // A right click on the body.
+    Q_INVOKABLE void showMenu();
     QColor accent() const { return accent_; }
     void setAccent(const QColor& accent);
 

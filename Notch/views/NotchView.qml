@@ -72,11 +72,13 @@ Item {
         surfaceTint: root.content.surfaceTint
         mediaGlow: root.content.glowTint(root.notch.expanded, root.notch.selectedTab, root.content.musicTint)
 
-        // A tap anywhere on the body opens the notch.
+        // A tap anywhere on the body opens the notch; a right click offers the application's menu.
         MouseArea {
             anchors.fill: parent
             containmentMask: background.hitShape
-            onClicked: root.notch.expand()
+            // Qt 6.4's qmllint has no type for the button flags.
+            acceptedButtons: Qt.LeftButton | Qt.RightButton // qmllint disable
+            onClicked: mouse => mouse.button === Qt.RightButton ? root.content.showMenu() : root.notch.expand()
             Accessible.role: Accessible.Button
             Accessible.name: qsTr("Notch")
             Accessible.onPressAction: root.notch.expand()

@@ -131,6 +131,20 @@ TEST_F(SingleInstanceHandOff, AWriterThatNeverStopsIsDroppedAtTheBound) {
     EXPECT_EQ(received_, QStringList{"orlet://expand"});
 }
 
+TEST_F(SingleInstanceHandOff, AStartWithNothingToHandOverIsToldApartFromOneWithURLs) {
+    int plainStarts = 0;
+    first_.onStartWithoutURLs = [&plainStarts] { ++plainStarts; };
+    ASSERT_TRUE(first_.listen());
+    SingleInstance second(path_);
+    EXPECT_TRUE(second.handOff({}));
+    EXPECT_TRUE(processUntil([&] { return plainStarts == 1; }));
+    EXPECT_TRUE(received_.isEmpty());
+
+    EXPECT_TRUE(second.handOff({"orlet://expand"}));
+    EXPECT_TRUE(processUntil([&] { return !received_.isEmpty(); }));
+    EXPECT_EQ(plainStarts, 1);
+}
+
 // The socket's folder must be this user's alone: a folder another user made or may write to
 // could hold their socket under our name, and receive our URLs.
 

@@ -233,5 +233,24 @@ TEST_F(AwakeWingTest, TheCupTurnsKeepAwakeOnAndOffAndSaysWhatAClickWillDo) {
     EXPECT_FALSE(awake.isActive());
 }
 
+TEST_F(AwakeWingTest, ARightClickOnTheCupOffersTheKeepAwakeEntriesAndChangesNothing) {
+    AwakeButtonModel button{awake};
+    std::vector<QStringList> shown;
+    button.popupMenu = [&shown](const Menu& menu) { shown.push_back(outline(menu)); };
+    ASSERT_TRUE(harness.load(QStringLiteral("Orlet.Awake"), QStringLiteral("AwakeButton"),
+                             {{QStringLiteral("awake"), QVariant::fromValue(&button)}},
+                             QSizeF(22, 22)));
+    QQuickItem* cup = harness.itemNamed(QStringLiteral("awakeCup"));
+    ASSERT_TRUE(cup);
+    awake.start(Mode::indefinite());
+
+    harness.click(cup, Qt::RightButton);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown.front().mid(0, 4),
+              (QStringList{"(disabled) On: Until turned off", "Turn Off Keep Awake", "-",
+                           "Keep Awake Until I Turn It Off"}));
+    EXPECT_TRUE(awake.isActive()) << "a right click is not a click";
+}
+
 } // namespace
 } // namespace orlet

@@ -32,7 +32,8 @@ ChildProcess::Result DBusDaemon::call(const std::string& destination, const std:
                                      "--dest",   destination, "--object-path", object,
                                      "--method", method};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    return ChildProcess::run(argv, {{"PATH", "/usr/bin:/bin"}});
+    // Names outside ASCII print as themselves, not as "?".
+    return ChildProcess::run(argv, {{"PATH", "/usr/bin:/bin"}, {"LANG", "C.UTF-8"}});
 }
 
 bool DBusDaemon::hasOwner(const std::string& name) const {

@@ -112,13 +112,13 @@ QQuickItem* ViewHarness::itemNamed(const QString& name) const {
     return nullptr;
 }
 
-void ViewHarness::click(const QQuickItem* item) {
+void ViewHarness::click(const QQuickItem* item, Qt::MouseButton button) {
     if (item == nullptr) {
         ADD_FAILURE() << "nothing to click";
         return;
     }
     const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-    QTest::mouseClick(window_.get(), Qt::LeftButton, {}, centre.toPoint());
+    QTest::mouseClick(window_.get(), button, {}, centre.toPoint());
     settle();
 }
 

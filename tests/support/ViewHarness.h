@@ -55,8 +55,8 @@ public:
     QImage grab();
     // The window's colour behind the view: black, as on the notch, unless told.
     void setBackground(const QColor& color);
-    // A left click at the item's centre, through the window as a pointer would.
-    void click(const QQuickItem* item);
+    // A click at the item's centre, through the window as a pointer would.
+    void click(const QQuickItem* item, Qt::MouseButton button = Qt::LeftButton);
 
     // The visible items whose "text" property equals `text` (ancestors' visibility included).
     std::vector<QQuickItem*> itemsWithText(const QString& text) const;

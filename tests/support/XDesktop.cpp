@@ -583,9 +583,9 @@ void XDesktop::movePointer(int x, int y) {
          "--", std::to_string(step), "0"});
 }
 
-void XDesktop::click(int x, int y) {
+void XDesktop::click(int x, int y, int button) {
     movePointer(x, y);
-    run({"xdotool", "click", "1"});
+    run({"xdotool", "click", std::to_string(button)});
 }
 
 Image XDesktop::screenshot(const std::filesystem::path& path) {

@@ -168,7 +168,8 @@ public:
     // Moves the pointer so that XInput2 reports raw motion: a warp next to the target and a
     // relative step onto it (a warp alone produces none).
     void movePointer(int x, int y);
-    void click(int x, int y);
+    // Button 1 is the left, 3 the right.
+    void click(int x, int y, int button = 1);
 
     // The whole screen, saved at `path` and read back.
     Image screenshot(const std::filesystem::path& path);
