@@ -20,7 +20,15 @@ HUDPaneModel::HUDPaneModel(Environment environment, QObject* parent)
     : QObject(parent), env_(environment) {
     connect(&env_.defaults, &DefaultsStore::changed, this, &HUDPaneModel::keyChanged);
     connect(&env_.hud, &HUDController::isReplacingSystemHUDChanged, this,
-            &HUDPaneModel::statusChanged);
+            &HUDPaneModel::notifyStatus);
+    notifiedStatus_ = status();
+}
+
+void HUDPaneModel::notifyStatus() {
+    if (status() != notifiedStatus_) {
+        notifiedStatus_ = status();
+        emit statusChanged();
+    }
 }
 
 const HUDPaneModel::Switch& HUDPaneModel::info(Which which) {
@@ -41,7 +49,7 @@ void HUDPaneModel::keyChanged(const QString& key) {
     for (const Switch& s : switches) {
         if (key == QLatin1String(s.key)) {
             emit switchesChanged();
-            emit statusChanged();
+            notifyStatus();
             return;
         }
     }

@@ -67,8 +67,11 @@ signals:
 
 private:
     void keyChanged(const QString& key);
+    // Tells the status line only when what it shows moved.
+    void notifyStatus();
 
     Environment env_;
+    Status notifiedStatus_ = Status::Hidden;
 };
 
 } // namespace orlet
