@@ -40,7 +40,7 @@ public:
         HUDController& hud;
     };
 
-    HUDPaneModel(Environment environment, QObject* parent = nullptr);
+    explicit HUDPaneModel(Environment environment, QObject* parent = nullptr);
 
     static const Switch& info(Which which);
 
