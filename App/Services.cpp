@@ -29,6 +29,7 @@
 #include "MenuBar/MenuBarContent.h"
 #include "MenuBar/TrayIcon.h"
 #include "Notch/NotchCoordinator.h"
+#include "Notch/NotchShape.h"
 #include "Notch/QtScreenSource.h"
 #include "Notch/X11Display.h"
 #include "Notch/X11PointerSource.h"
@@ -47,11 +48,19 @@
 #include "Settings/SettingsPanes.h"
 #include "Settings/TabListModel.h"
 #include "Settings/views/AboutPane.h"
+#include "Settings/views/AppearancePane.h"
+#include "Settings/views/AppearancePaneModel.h"
 #include "Settings/views/ConnectionsPane.h"
 #include "Settings/views/ConnectionsPaneModel.h"
+#include "Settings/views/GeneralPane.h"
+#include "Settings/views/GeneralPaneModel.h"
+#include "Settings/views/HUDPane.h"
+#include "Settings/views/HUDPaneModel.h"
 #include "Settings/views/PermissionsPane.h"
 #include "Settings/views/PermissionsPaneModel.h"
 #include "Settings/views/SettingsWindow.h"
+#include "Settings/views/SystemPane.h"
+#include "Settings/views/SystemPaneModel.h"
 #include "Settings/views/TabsPane.h"
 #include "Settings/views/TabsPaneModel.h"
 #include "Shelf/ClipboardHistory.h"
@@ -567,6 +576,48 @@ void Services::openSettings() {
         });
         settingsWindow_->setPaneMaker(SettingsPanes::Pane::About, [this] {
             return new AboutPane(AboutPaneModel([this] { welcome_->show(); }));
+        });
+        // General, Appearance, System, HUD & Alerts: each model is its pane's child.
+        NotchCoordinator* notch = coordinator_.get();
+        settingsWindow_->setPaneMaker(SettingsPanes::Pane::General, [this, notch] {
+            auto* model = new GeneralPaneModel(GeneralPaneModel::Environment{
+                *settings_,
+                {[notch] { return notch->showOnAllDisplays(); },
+                 [notch](bool on) { notch->setShowOnAllDisplays(on); }},
+                {[notch] { return notch->demoLiveActivity(); },
+                 [notch](bool on) { notch->setDemoLiveActivity(on); }}});
+            auto* pane = new GeneralPane(*model);
+            model->setParent(pane);
+            for (auto changed : {&NotchCoordinator::showOnAllDisplaysChanged,
+                                 &NotchCoordinator::demoLiveActivityChanged}) {
+                connect(notch, changed, model, &GeneralPaneModel::notchSwitchesChanged);
+            }
+            return pane;
+        });
+        settingsWindow_->setPaneMaker(SettingsPanes::Pane::Appearance, [this, notch] {
+            auto* model = new AppearancePaneModel(AppearancePaneModel::Environment{
+                *appearance_,
+                [](const QRectF& rect, double bottomRadius) {
+                    return NotchShape{8, bottomRadius}.path(rect);
+                },
+                [notch] { notch->handle(QUrl(QStringLiteral("orlet://expand"))); }});
+            auto* pane = new AppearancePane(*model);
+            model->setParent(pane);
+            return pane;
+        });
+        settingsWindow_->setPaneMaker(SettingsPanes::Pane::System, [this, notch] {
+            auto* model = new SystemPaneModel(SystemPaneModel::Environment{
+                *settings_, [notch] { notch->refreshLiveActivity(false); }});
+            auto* pane = new SystemPane(*model);
+            model->setParent(pane);
+            return pane;
+        });
+        settingsWindow_->setPaneMaker(SettingsPanes::Pane::HUD, [this] {
+            auto* model = new HUDPaneModel(
+                HUDPaneModel::Environment{DefaultsStore::shared(), hud_->controller()});
+            auto* pane = new HUDPane(*model);
+            model->setParent(pane);
+            return pane;
         });
     }
     settingsWindow_->open();

@@ -29,8 +29,10 @@ SettingsWindow::SettingsWindow(SettingsPanes& panes, QWidget* parent)
     toolbar_->setAccessibleName(QStringLiteral("Panes"));
     buttons_->setExclusive(true);
     for (const SettingsPanes::Info& info : SettingsPanes::all()) {
-        QAction* button =
-            toolbar_->addAction(SymbolIcon::icon(info.symbol), QString::fromUtf8(info.title));
+        // "HUD & Alerts": a lone ampersand would mark a shortcut letter and vanish.
+        QAction* button = toolbar_->addAction(
+            SymbolIcon::icon(info.symbol),
+            QString::fromUtf8(info.title).replace(QLatin1Char('&'), QStringLiteral("&&")));
         button->setCheckable(true);
         button->setObjectName(QString::fromLatin1(info.key));
         buttons_->addAction(button);

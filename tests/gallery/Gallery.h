@@ -43,5 +43,7 @@ std::vector<State> activityTabStates();
 std::vector<State> transientStates();
 std::vector<State> shelfTabStates();
 std::vector<State> welcomeStates();
+// The settings window's panes.
+std::vector<State> settingsStates();
 
 } // namespace orlet::gallery

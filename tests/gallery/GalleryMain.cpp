@@ -21,7 +21,8 @@ int main(int argc, char** argv) {
                          orlet::gallery::todayTabStates(), orlet::gallery::cpuStates(),
                          orlet::gallery::systemTabStates(), orlet::gallery::activityStates(),
                          orlet::gallery::activityTabStates(), orlet::gallery::transientStates(),
-                         orlet::gallery::shelfTabStates(), orlet::gallery::welcomeStates()}) {
+                         orlet::gallery::shelfTabStates(), orlet::gallery::welcomeStates(),
+                         orlet::gallery::settingsStates()}) {
         states.insert(states.end(), group.begin(), group.end());
     }
 

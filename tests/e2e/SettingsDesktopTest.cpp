@@ -1,0 +1,105 @@
+// The settings window in the running application, opened by a second start's URL, read over
+// AT-SPI and clicked with the real pointer; what it changes shows on the closed notch.
+#include "OpenNotchDesktop.h"
+
+#include <fstream>
+#include <iterator>
+
+namespace orlet::test {
+namespace {
+
+// The closed notch; CPU wings widen it by far more than its rounding.
+constexpr int notchWidth = 190;
+constexpr int widenedBy = 60;
+
+class SettingsDesktop : public OpenNotchDesktop {
+protected:
+    // A second start hands `url` to the running application and leaves.
+    void open(const std::string& url) {
+        const auto second = home_.start(*desktop_, {url});
+        const auto exit = second->waitForExit(10s);
+        ASSERT_TRUE(exit) << "the second start is still running\n" << second->err();
+        EXPECT_EQ(exit->code, 0) << second->err();
+    }
+
+    // A real click on the object called `name` with a role matching the pattern `role`.
+    void click(const std::string& role, const std::string& name) {
+        const auto target =
+            waitFor([&](const Accessible& a) { return matches(a.role, role) && a.name == name; });
+        ASSERT_TRUE(target) << name << " not found:\n" << tree_ << orlet_->err();
+        desktop_->click(target->centreX(), target->centreY());
+    }
+
+    // The black run through the middle of the screen's top row.
+    int closedNotchWidth() { return screenshot("top").blackRunWidth(0, middle); }
+
+    // Whether the stored defaults hold `text`, once the store wrote them.
+    bool stores(const std::string& text) const {
+        return eventually([&] { return storedDefaults().find(text) != std::string::npos; });
+    }
+
+    std::string storedDefaults() const {
+        std::ifstream file(home_.path() / "config" / "orlet" / "defaults.json");
+        return {std::istreambuf_iterator<char>(file), {}};
+    }
+};
+
+// The pane buttons are checkable: screen readers call them check boxes.
+const std::string paneButton = "check box|(push|toggle) button";
+
+TEST_F(SettingsDesktop, AURLOpensTheWindowAndThePaneButtonsSwitchPanesByName) {
+    startOrlet();
+    EXPECT_FALSE(waitFor("check box", "Open Orlet at login", 1s)) << tree_;
+
+    open("orlet://settings");
+    ASSERT_TRUE(waitFor("check box", "Open Orlet at login")) << tree_ << orlet_->err();
+
+    struct Step {
+        std::string pane;
+        std::string role;
+        std::string shows;
+    };
+    const Step steps[] = {
+        {"System", "check box", "Show CPU on the closed notch"},
+        {"HUD & Alerts", "check box", "Show volume and brightness in the notch"},
+        {"Appearance", "(push|toggle) button|check box", "Midnight"},
+        {"General", "check box", "Open Orlet at login"},
+    };
+    for (const Step& step : steps) {
+        click(paneButton, step.pane);
+        EXPECT_TRUE(waitFor([&](const Accessible& a) {
+            return matches(a.role, step.role) && a.name == step.shows;
+        })) << step.pane
+            << ":\n"
+            << tree_;
+    }
+    // The choice is stored for the next opening.
+    EXPECT_TRUE(stores("\"settings.pane\": \"general\"")) << storedDefaults();
+}
+
+TEST_F(SettingsDesktop, PinningTheCpuGivesTheClosedNotchItsWingsAndUnpinningTakesThemAway) {
+    startOrlet();
+    ASSERT_TRUE(eventually([&] { return std::abs(closedNotchWidth() - notchWidth) <= 8; }))
+        << closedNotchWidth();
+
+    open("orlet://settings/system");
+    click("check box", "Show CPU on the closed notch");
+    int seen = 0;
+    EXPECT_TRUE(eventually([&] {
+        seen = closedNotchWidth();
+        return seen >= notchWidth + widenedBy;
+    })) << "closed notch "
+        << seen << " wide\n"
+        << orlet_->err();
+    EXPECT_TRUE(stores("\"stats.pinCPU\": true")) << storedDefaults();
+
+    click("check box", "Show CPU on the closed notch");
+    EXPECT_TRUE(eventually([&] {
+        seen = closedNotchWidth();
+        return std::abs(seen - notchWidth) <= 8;
+    })) << "closed notch "
+        << seen << " wide";
+}
+
+} // namespace
+} // namespace orlet::test
