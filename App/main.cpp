@@ -2,6 +2,7 @@
 #include "App/SessionBusAddress.h"
 #include "App/SignalWatcher.h"
 #include "App/SingleInstance.h"
+#include "MenuBar/TrayIcon.h"
 #include "Platform/DefaultsStore.h"
 #include "Platform/Log.h"
 #include "Settings/AppSettings.h"
@@ -70,6 +71,8 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Orlet"));
     QApplication::setDesktopFileName(QStringLiteral("orlet"));
     QApplication::setQuitOnLastWindowClosed(false);
+    // Every window, the tray and the About pane show it.
+    QApplication::setWindowIcon(orlet::TrayIcon::appIcon());
 
     const QStringList urls = QApplication::arguments().mid(1);
     orlet::SingleInstance instance(orlet::SingleInstance::defaultSocketPath());

@@ -16,8 +16,15 @@ TrayIcon::TrayIcon(Environment environment, QObject* parent)
 
 TrayIcon::~TrayIcon() = default;
 
+namespace {
+
+// The installed icon theme's name for Orlet's icon (not a symbol of the symbol font).
+constexpr char16_t themeName[] = u"orlet";
+
+} // namespace
+
 QIcon TrayIcon::appIcon() {
-    return QIcon::fromTheme(QStringLiteral("orlet"),
+    return QIcon::fromTheme(QString::fromUtf16(themeName),
                             QIcon(QStringLiteral(":/orlet/icons/orlet.svg")));
 }
 

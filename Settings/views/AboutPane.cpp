@@ -4,6 +4,7 @@
 #include "Settings/views/SettingsForm.h"
 #include "Style/SymbolIcon.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -29,9 +30,11 @@ AboutPane::AboutPane(AboutPaneModel model, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 24, 20, 24);
     layout->setSpacing(8);
-    // The desktop's theme carries the application's icon once it is installed.
-    const QIcon icon =
-        QIcon::fromTheme(QStringLiteral("orlet"), SymbolIcon::icon("capsule.tophalf.filled"));
+    // The application's own icon (from the theme once installed, else built in); the symbol
+    // where no application icon was set.
+    const QIcon icon = QApplication::windowIcon().isNull()
+                           ? SymbolIcon::icon("capsule.tophalf.filled")
+                           : QApplication::windowIcon();
     auto* image = new QLabel(this);
     image->setPixmap(icon.pixmap(iconSize, iconSize));
     image->setAlignment(Qt::AlignHCenter);

@@ -12,7 +12,7 @@ Item {
     // Files are being dragged over the open notch.
     required property bool dropTargeted
 
-    onDropTargetedChanged: shelf.dropTargeted = dropTargeted
+    onDropTargetedChanged: if (shelf) shelf.dropTargeted = dropTargeted
 
     // Missing files go and the rows' times follow the clock while the tab is on screen.
     property bool watching: false

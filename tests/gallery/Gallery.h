@@ -45,5 +45,6 @@ std::vector<State> shelfTabStates();
 std::vector<State> welcomeStates();
 // The settings window's panes.
 std::vector<State> settingsStates();
+std::vector<State> settingsPaneStates();
 
 } // namespace orlet::gallery

@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
                          orlet::gallery::systemTabStates(), orlet::gallery::activityStates(),
                          orlet::gallery::activityTabStates(), orlet::gallery::transientStates(),
                          orlet::gallery::shelfTabStates(), orlet::gallery::welcomeStates(),
-                         orlet::gallery::settingsStates()}) {
+                         orlet::gallery::settingsStates(), orlet::gallery::settingsPaneStates()}) {
         states.insert(states.end(), group.begin(), group.end());
     }
 

@@ -1,5 +1,6 @@
 // The settings window's Tabs, Connections, Permissions and About panes as the desktop's theme
-// draws them: <out>/settings-<pane>-<state>.png, added to the gallery's index.
+// draws them.
+#include "Gallery.h"
 #include "PaneScene.h"
 #include "Settings/views/AboutPane.h"
 #include "Settings/views/ConnectionsPane.h"
@@ -11,19 +12,11 @@
 #include "Settings/views/TabsPaneModel.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
-#include <cstdio>
 #include <fstream>
 
 namespace {
 
 using namespace orlet;
-
-struct Picture {
-    QString name;
-    QImage image;
-};
 
 QImage drawn(QWidget& pane) {
     pane.setFixedWidth(SettingsWindow::fixedWidth);
@@ -104,34 +97,22 @@ QImage about() {
 
 } // namespace
 
-int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication application(argc, argv);
-    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("gallery");
-    QDir().mkpath(out);
+namespace orlet::gallery {
 
-    const std::vector<Picture> pictures{
-        {QStringLiteral("settings-tabs-default.png"), tabs(false)},
-        {QStringLiteral("settings-tabs-calendars.png"), tabs(true)},
-        {QStringLiteral("settings-connections-empty.png"), connections(false)},
-        {QStringLiteral("settings-connections-connected-failing-apps.png"), connections(true)},
-        {QStringLiteral("settings-permissions-mixed.png"), permissions()},
-        {QStringLiteral("settings-about-default.png"), about()},
+std::vector<State> settingsPaneStates() {
+    const auto state = [](const char* view, const char* name, std::function<QImage()> render) {
+        State drawn{QString::fromLatin1(view), QString::fromLatin1(name), {}, {}};
+        drawn.render = std::move(render);
+        return drawn;
     };
-    QFile index(out + QStringLiteral("/index.html"));
-    const bool indexed = index.open(QIODevice::Append);
-    for (const Picture& picture : pictures) {
-        if (!picture.image.save(out + QLatin1Char('/') + picture.name)) {
-            std::fprintf(stderr, "gallery: cannot write %s\n", qPrintable(picture.name));
-            return 1;
-        }
-        if (indexed) {
-            index.write(QStringLiteral("<figure><img src=\"%1\"><figcaption>%2</figcaption>"
-                                       "</figure>\n")
-                            .arg(picture.name, picture.name.chopped(4))
-                            .toUtf8());
-        }
-    }
-    std::printf("gallery: %zu settings panes in %s\n", pictures.size(), qPrintable(out));
-    return 0;
+    return {
+        state("settings-tabs", "default", [] { return tabs(false); }),
+        state("settings-tabs", "calendars", [] { return tabs(true); }),
+        state("settings-connections", "empty", [] { return connections(false); }),
+        state("settings-connections", "connected-failing-apps", [] { return connections(true); }),
+        state("settings-permissions", "mixed", [] { return permissions(); }),
+        state("settings-about", "default", [] { return about(); }),
+    };
 }
+
+} // namespace orlet::gallery
