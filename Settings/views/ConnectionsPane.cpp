@@ -38,16 +38,6 @@ QLabel* tintedIcon(const QIcon& icon, int size, const QColor& colour, QWidget* p
     return label;
 }
 
-void clear(QLayout* layout) {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
-}
-
 } // namespace
 
 ConnectionsPane::ConnectionsPane(ConnectionsPaneModel& model, QWidget* parent)
@@ -62,11 +52,7 @@ ConnectionsPane::ConnectionsPane(ConnectionsPaneModel& model, QWidget* parent)
         layout->setContentsMargins(0, 4, 0, 4);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
-        auto* title = new QLabel(row.title, box);
-        QFont bold = title->font();
-        bold.setBold(true);
-        title->setFont(bold);
-        texts->addWidget(title);
+        texts->addWidget(heading(row.title, box));
         texts->addWidget(caption(row.detail, box));
         ConnectorWidgets widgets{new QCheckBox(box),
                                  caption(QString(), box),
@@ -161,7 +147,7 @@ void ConnectionsPane::showConnectors() {
 }
 
 void ConnectionsPane::showApps() {
-    clear(apps_);
+    emptyLayout(apps_);
     const auto apps = model_.knownApps();
     if (apps.empty()) {
         apps_->addWidget(caption(ConnectionsPaneModel::noAppsText()));

@@ -39,11 +39,7 @@ PermissionsPane::PermissionsPane(PermissionsPaneModel& model, QWidget* parent)
         layout->setContentsMargins(0, 4, 0, 4);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
-        auto* title = new QLabel(row.title, box);
-        QFont bold = title->font();
-        bold.setBold(true);
-        title->setFont(bold);
-        texts->addWidget(title);
+        texts->addWidget(heading(row.title, box));
         texts->addWidget(caption(row.detail, box));
         RowWidgets widgets{new QLabel(box), caption(QString(), box),
                            new QPushButton(QStringLiteral("Connect"), box),

@@ -44,4 +44,22 @@ QLabel* SettingsForm::caption(const QString& text, QWidget* parent) {
     return label;
 }
 
+QLabel* SettingsForm::heading(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    QFont bold = label->font();
+    bold.setBold(true);
+    label->setFont(bold);
+    return label;
+}
+
+void SettingsForm::emptyLayout(QLayout* layout) {
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item; // a layout item has no parent to own it
+    }
+}
+
 } // namespace orlet

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class QFormLayout;
+class QLayout;
 class QLabel;
 class QVBoxLayout;
 
@@ -23,6 +24,10 @@ public:
     QLabel* addFooter(const QString& text);
     // A caption inside a section, under its rows.
     static QLabel* caption(const QString& text, QWidget* parent = nullptr);
+    // A row's title in bold, over its caption.
+    static QLabel* heading(const QString& text, QWidget* parent = nullptr);
+    // Takes every row out of `layout` and deletes their widgets (a list being filled again).
+    static void emptyLayout(QLayout* layout);
 
 private:
     QVBoxLayout* layout_;

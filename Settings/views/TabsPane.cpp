@@ -43,16 +43,6 @@ QWidget* adder(QLineEdit* field, QPushButton* add, QLabel* error, QWidget* extra
     return box;
 }
 
-void clear(QLayout* layout) {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
-}
-
 void say(QLabel* label, const std::optional<QString>& text) {
     label->setText(text.value_or(QString()));
     label->setAccessibleName(text.value_or(QString()));
@@ -272,7 +262,7 @@ void TabsPane::addSource(const QString& entry) {
 }
 
 void TabsPane::showSources() {
-    clear(sources_);
+    emptyLayout(sources_);
     const auto rows = model_.calendarSourceRows();
     if (rows.empty()) {
         sources_->addWidget(caption(QStringLiteral("No calendars added.")));
@@ -285,7 +275,7 @@ void TabsPane::showSources() {
 }
 
 void TabsPane::showEmails() {
-    clear(emails_);
+    emptyLayout(emails_);
     const QStringList emails = model_.calendarEmails();
     for (int index = 0; index < emails.size(); ++index) {
         emails_->addWidget(entryRow(emails[index], std::nullopt,
