@@ -6,6 +6,7 @@
 #include "OrletHome.h"
 #include "XDesktop.h"
 
+#include <csignal>
 #include <gtest/gtest.h>
 #include <regex>
 
@@ -189,6 +190,14 @@ TEST_F(TrayDesktop, WithoutAHostTheNotchAndASecondStartLeadToTheMenuAndSettings)
     EXPECT_TRUE(eventually([&] { return desktop_->windowsNamed("Orlet Settings").size() == 1; }))
         << orlet_->err();
     EXPECT_EQ(occurrences(orlet_->err(), "No system tray"), 1u) << orlet_->err();
+
+    // The session ending while the menu is open ends Orlet too.
+    desktop_->click(x, 2, 3);
+    ASSERT_TRUE(eventually([&] { return menus().size() == 1; })) << orlet_->err();
+    orlet_->signal(SIGTERM);
+    const auto ended = orlet_->waitForExit(10s);
+    ASSERT_TRUE(ended.has_value()) << "a menu kept Orlet running\n" << orlet_->err();
+    EXPECT_EQ(ended->code, 0) << orlet_->err();
 }
 
 } // namespace
