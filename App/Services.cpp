@@ -9,6 +9,7 @@
 #include "App/MenuTracking.h"
 #include "App/ServiceCommandTargets.h"
 #include "App/SettingsNotchPreferences.h"
+#include "App/StartupNotification.h"
 #include "App/Updates.h"
 #include "App/WidgetMenu.h"
 #include "Awake/DBusPowerManagement.h"
@@ -91,6 +92,7 @@
 #include "Weather/WeatherAPI.h"
 #include "Weather/WeatherService.h"
 #include "Weather/views/WeatherViewModel.h"
+#include "Welcome/views/WelcomeView.h"
 #include "Welcome/views/WelcomeWindow.h"
 
 #include <QCoreApplication>
@@ -279,7 +281,7 @@ Services::Services(QObject* parent) : QObject(parent) {
         keepAwake_.get(),
         focusTimer_.get(),
         appearance_.get(),
-        [this] { welcome_->show(); },
+        [this] { showWelcome(); },
     });
     nowPlayingWing_ = std::make_unique<NowPlayingWingModel>(*nowPlaying_, *lyrics_);
     timerWing_ = std::make_unique<TimerWingModel>(*focusTimer_, clock);
@@ -575,7 +577,7 @@ void Services::openSettings() {
             return pane;
         });
         settingsWindow_->setPaneMaker(SettingsPanes::Pane::About, [this] {
-            return new AboutPane(AboutPaneModel([this] { welcome_->show(); }));
+            return new AboutPane(AboutPaneModel([this] { showWelcome(); }));
         });
         // General, Appearance, System, HUD & Alerts: each model is its pane's child.
         NotchCoordinator* notch = coordinator_.get();
@@ -621,6 +623,14 @@ void Services::openSettings() {
         });
     }
     settingsWindow_->open();
+    StartupNotification::complete(*settingsWindow_);
+}
+
+void Services::showWelcome() {
+    welcome_->show();
+    if (QWidget* window = welcome_->window()) {
+        StartupNotification::complete(*window);
+    }
 }
 
 void Services::openSettings(const QString& pane) {

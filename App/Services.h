@@ -110,6 +110,8 @@ public:
     void openSettings();
     // Opens it on `pane` ("connections", ...).
     void openSettings(const QString& pane);
+    // Shows the welcome window on the page it was left on.
+    void showWelcome();
 
 signals:
     // The first frame of any notch reached the screen.

@@ -36,7 +36,14 @@ bool SingleInstance::folderIsPrivate(const char* doing) const {
     }
 }
 
-bool SingleInstance::handOff(const QStringList& urls) {
+namespace {
+
+// A line no URL can be: the start's startup-notification id follows it.
+const QByteArray startupIdLine = QByteArrayLiteral("#startup-id ");
+
+} // namespace
+
+bool SingleInstance::handOff(const QStringList& urls, const QByteArray& startupId) {
     if (!folderIsPrivate("hand over to a running Orlet")) {
         return false;
     }
@@ -44,6 +51,9 @@ bool SingleInstance::handOff(const QStringList& urls) {
     socket.connectToServer(path_);
     if (!socket.waitForConnected(500)) {
         return false;
+    }
+    if (!startupId.isEmpty() && !startupId.contains('\n')) {
+        socket.write(startupIdLine + startupId + '\n');
     }
     for (const QString& url : urls) {
         socket.write(url.toUtf8() + '\n');
@@ -88,11 +98,17 @@ bool SingleInstance::listen() {
                     return;
                 }
                 QStringList urls;
+                QByteArray startupId;
                 const QList<QByteArray> lines = socket->readAll().split('\n');
                 for (const QByteArray& line : lines) {
-                    if (!line.isEmpty()) {
+                    if (line.startsWith(startupIdLine)) {
+                        startupId = line.mid(startupIdLine.size());
+                    } else if (!line.isEmpty()) {
                         urls << QString::fromUtf8(line);
                     }
+                }
+                if (!startupId.isEmpty() && onStartupId) {
+                    onStartupId(startupId);
                 }
                 if (urls.isEmpty()) {
                     if (onStartWithoutURLs) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QLocalServer>
 #include <QObject>
 #include <QStringList>
@@ -23,11 +24,15 @@ public:
     // directory, never in a folder that others share.
     static QString defaultSocketPath();
 
-    // True when another instance runs: it was given `urls` (possibly none).
-    bool handOff(const QStringList& urls);
+    // True when another instance runs: it was given `urls` (possibly none) and the launcher's
+    // startup-notification id of this start (empty for none), so that the window it shows for
+    // this start ends the launcher's feedback and may take the focus.
+    bool handOff(const QStringList& urls, const QByteArray& startupId = {});
     // Become the running instance; false when the socket cannot be taken.
     bool listen();
 
+    // Told before onURLs or onStartWithoutURLs of the same start.
+    std::function<void(const QByteArray& startupId)> onStartupId;
     std::function<void(const QStringList&)> onURLs;
     // Another start handed over nothing: the user started Orlet again from the launcher.
     std::function<void()> onStartWithoutURLs;

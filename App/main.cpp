@@ -2,6 +2,7 @@
 #include "App/SessionBusAddress.h"
 #include "App/SignalWatcher.h"
 #include "App/SingleInstance.h"
+#include "App/StartupNotification.h"
 #include "MenuBar/TrayIcon.h"
 #include "Platform/DefaultsStore.h"
 #include "Platform/Log.h"
@@ -67,6 +68,8 @@ int main(int argc, char** argv) {
     }
     // Our own diagnostics stay quiet unless asked for with QT_LOGGING_RULES.
     QLoggingCategory::setFilterRules(QStringLiteral("com.brambleowl.orlet.*.debug=false"));
+    // Read before Qt takes it from the environment: a start handed over passes it on.
+    const QByteArray startupId = qgetenv("DESKTOP_STARTUP_ID");
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orlet"));
     QApplication::setDesktopFileName(QStringLiteral("orlet"));
@@ -76,13 +79,20 @@ int main(int argc, char** argv) {
 
     const QStringList urls = QApplication::arguments().mid(1);
     orlet::SingleInstance instance(orlet::SingleInstance::defaultSocketPath());
-    if (instance.handOff(urls)) {
+    if (instance.handOff(urls, startupId)) {
         return 0;
     }
 
     orlet::AppDelegate delegate;
-    instance.onURLs = [&delegate](const QStringList& given) { delegate.open(given); };
-    instance.onStartWithoutURLs = [&delegate] { delegate.startedAgain(); };
+    instance.onStartupId = [](const QByteArray& id) { orlet::StartupNotification::setPending(id); };
+    instance.onURLs = [&delegate](const QStringList& given) {
+        delegate.open(given);
+        orlet::StartupNotification::finish();
+    };
+    instance.onStartWithoutURLs = [&delegate] {
+        delegate.startedAgain();
+        orlet::StartupNotification::finish();
+    };
     instance.listen();
 
     orlet::SignalWatcher watcher;

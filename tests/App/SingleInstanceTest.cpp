@@ -1,5 +1,6 @@
 #include "App/SingleInstance.h"
 
+#include "App/StartupNotification.h"
 #include "QtTestSupport.h"
 #include "TemporaryDirectory.h"
 #include "TestNames.h"
@@ -143,6 +144,31 @@ TEST_F(SingleInstanceHandOff, AStartWithNothingToHandOverIsToldApartFromOneWithU
     EXPECT_TRUE(second.handOff({"orlet://expand"}));
     EXPECT_TRUE(processUntil([&] { return !received_.isEmpty(); }));
     EXPECT_EQ(plainStarts, 1);
+}
+
+TEST_F(SingleInstanceHandOff, TheLaunchersStartupIdComesAheadOfTheURLsAndIsNoURL) {
+    QStringList heard; // in order: "id <id>", "urls <urls>", "plain"
+    first_.onStartupId = [&](const QByteArray& id) { heard << "id " + QString::fromUtf8(id); };
+    first_.onURLs = [&](const QStringList& urls) { heard << "urls " + urls.join(' '); };
+    first_.onStartWithoutURLs = [&] { heard << "plain"; };
+    ASSERT_TRUE(first_.listen());
+    SingleInstance second(path_);
+    EXPECT_TRUE(second.handOff({"orlet://settings"}, "launcher-42_TIME1234"));
+    EXPECT_TRUE(processUntil([&] { return heard.size() == 2; }));
+    // An id alone is still a start with nothing to hand over.
+    EXPECT_TRUE(second.handOff({}, "launcher-43_TIME1300"));
+    EXPECT_TRUE(processUntil([&] { return heard.size() == 4; }));
+    // A line break cannot smuggle a URL in as part of an id.
+    EXPECT_TRUE(second.handOff({"orlet://expand"}, "bad\norlet://quit"));
+    EXPECT_TRUE(processUntil([&] { return heard.size() == 5; }));
+    EXPECT_EQ(heard, (QStringList{"id launcher-42_TIME1234", "urls orlet://settings",
+                                  "id launcher-43_TIME1300", "plain", "urls orlet://expand"}));
+}
+
+TEST(StartupNotification, TheRemoveMessageQuotesTheId) {
+    EXPECT_EQ(StartupNotification::removeMessage("kwin-123_TIME99"),
+              "remove: ID=\"kwin-123_TIME99\"");
+    EXPECT_EQ(StartupNotification::removeMessage("a\"b\\c"), "remove: ID=\"a\\\"b\\\\c\"");
 }
 
 // The socket's folder must be this user's alone: a folder another user made or may write to

@@ -16,8 +16,8 @@ protected:
     }
 
     // A second start hands the URL to the running one and leaves.
-    void open(const std::string& url) {
-        const auto second = home_.start(*desktop_, {url});
+    void open(const std::string& url, const Environment& extra = {}) {
+        const auto second = home_.start(*desktop_, {url}, extra);
         const auto exit = second->waitForExit(15s);
         ASSERT_TRUE(exit) << "the second start is still running\n" << second->err();
         EXPECT_EQ(exit->code, 0) << second->err();
@@ -49,10 +49,18 @@ TEST_F(WelcomeDesktop, FirstRunGreetsOnceAndTheURLBringsItBackWhereItWasLeft) {
     })) << "still shown:\n"
         << tree_;
 
-    open("orlet://welcome");
+    // Brought back by a start from the launcher: the window carries that start's id, which
+    // ends the launcher's feedback and lets the window manager weigh the activation.
+    open("orlet://welcome", {{"DESKTOP_STARTUP_ID", "launcher-7_TIME4242"}});
     ASSERT_TRUE(waitFor("label", "Everything else is optional")) << tree_ << orlet_->err();
     EXPECT_TRUE(waitFor("push button", "Back", 2s)) << tree_;
     screenshot("shown-again");
+    const auto windows = desktop_->windowsNamed("Welcome to Orlet");
+    ASSERT_EQ(windows.size(), 1u);
+    const ChildProcess::Result property =
+        ChildProcess::run({"xprop", "-id", std::to_string(windows.front().id), "_NET_STARTUP_ID"},
+                          desktop_->environment());
+    EXPECT_NE(property.out.find("\"launcher-7_TIME4242\""), std::string::npos) << property.out;
 
     orlet_->stop();
     startOrlet();
