@@ -20,7 +20,6 @@ SettingsWindow::SettingsWindow(SettingsPanes& panes, QWidget* parent)
       buttons_(new QActionGroup(this)), stack_(new QStackedWidget(this)) {
     setWindowTitle(QStringLiteral("Orlet Settings"));
     setObjectName(QStringLiteral("settingsWindow"));
-    setFixedWidth(fixedWidth);
 
     toolbar_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     toolbar_->setIconSize(QSize(24, 24));
@@ -44,6 +43,10 @@ SettingsWindow::SettingsWindow(SettingsPanes& panes, QWidget* parent)
             tool->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         }
     }
+
+    // At least as wide as the buttons: some desktop styles (GNOME's Adwaita) pad them so much
+    // that eight would not fit in the usual width, and the last would hide behind an arrow.
+    setFixedWidth(qMax(fixedWidth, toolbar_->sizeHint().width()));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -125,8 +125,14 @@ TEST_F(SettingsWindowTest, AButtonSwitchesPanesAndTheChoiceOutlivesARestart) {
     EXPECT_EQ(made_.value("System"), 1); // made once, then reused
     EXPECT_EQ(made_.value("General"), 1);
 
+    // Chosen by another part of the program, one button stays marked.
+    window_.showPane(Pane::HUD);
+    EXPECT_TRUE(button("hud")->isChecked());
+    EXPECT_FALSE(button("general")->isChecked());
+    EXPECT_FALSE(button("system")->isChecked());
+
     reopen();
-    EXPECT_EQ(SettingsPanes(*store_).current(), Pane::System);
+    EXPECT_EQ(SettingsPanes(*store_).current(), Pane::HUD);
 }
 
 TEST_F(SettingsWindowTest, ClosingHidesAndOpeningAgainReusesTheWindow) {
