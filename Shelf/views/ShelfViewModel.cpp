@@ -204,45 +204,35 @@ void ShelfViewModel::sendAvailabilityChanged() {
 
 namespace {
 
-MenuItem entry(QString title, std::function<void()> run) {
+// A menu entry acting on one file or row of the tab. It holds the tab weakly: the tab may be gone
+// when the entry is chosen, and then the entry does nothing.
+template <typename Argument>
+MenuItem entry(QString title, ShelfViewModel* tab, void (ShelfViewModel::*act)(const Argument&),
+               Argument argument) {
     MenuItem item;
     item.title = std::move(title);
-    item.action = std::move(run);
+    item.action = [self = QPointer<ShelfViewModel>(tab), act, argument] {
+        if (self) {
+            (self.data()->*act)(argument);
+        }
+    };
     return item;
 }
 
 } // namespace
 
-// The entries hold a guarded pointer: the tab may be gone when a menu entry is chosen.
 Menu ShelfViewModel::tileMenu(const QUrl& file) {
-    const QPointer<ShelfViewModel> self(this);
     Menu menu{
-        entry(QStringLiteral("Open"),
-              [self, file] {
-                  if (self) {
-                      self->openFile(file);
-                  }
-              }),
-        entry(QStringLiteral("Show in Folder"),
-              [self, file] {
-                  if (self) {
-                      self->showInFolder(file);
-                  }
-              }),
+        entry(QStringLiteral("Open"), this, &ShelfViewModel::openFile, file),
+        entry(QStringLiteral("Show in Folder"), this, &ShelfViewModel::showInFolder, file),
     };
     if (canSendToPhone_) {
-        menu.push_back(entry(QStringLiteral("Send to Phone"), [self, file] {
-            if (self) {
-                self->sendFileToPhone(file);
-            }
-        }));
+        menu.push_back(
+            entry(QStringLiteral("Send to Phone"), this, &ShelfViewModel::sendFileToPhone, file));
     }
     menu.push_back(MenuItem::separator());
-    menu.push_back(entry(QStringLiteral("Remove from Shelf"), [self, file] {
-        if (self) {
-            self->removeFile(file);
-        }
-    }));
+    menu.push_back(
+        entry(QStringLiteral("Remove from Shelf"), this, &ShelfViewModel::removeFile, file));
     return menu;
 }
 
@@ -253,20 +243,9 @@ void ShelfViewModel::showTileMenu(const QUrl& file) {
 }
 
 Menu ShelfViewModel::rowMenu(const QString& id) {
-    const QPointer<ShelfViewModel> self(this);
     return {
-        entry(QStringLiteral("Copy"),
-              [self, id] {
-                  if (self) {
-                      self->copyEntry(id);
-                  }
-              }),
-        entry(QStringLiteral("Remove"),
-              [self, id] {
-                  if (self) {
-                      self->removeEntry(id);
-                  }
-              }),
+        entry(QStringLiteral("Copy"), this, &ShelfViewModel::copyEntry, id),
+        entry(QStringLiteral("Remove"), this, &ShelfViewModel::removeEntry, id),
     };
 }
 
