@@ -102,8 +102,29 @@ void SettingsWindow::fitHeight() {
     setFixedHeight(qMin(wanted, limit));
 }
 
+void SettingsWindow::focusFirstControl() {
+    QWidget* page = pages_[indexOf(shown_)];
+    if (page == nullptr) {
+        return;
+    }
+    for (QWidget* widget = nextInFocusChain(); widget != this && widget != nullptr;
+         widget = widget->nextInFocusChain()) {
+        if (page->isAncestorOf(widget) && (widget->focusPolicy() & Qt::TabFocus) != 0 &&
+            widget->isEnabled() && widget->isVisibleTo(page)) {
+            widget->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+}
+
 void SettingsWindow::open() {
+    const bool opening = !isVisible();
     showPane(panes_.current());
+    // A window that opens starts in its pane, as dialogs do; the first pane button holding the
+    // focus would look like a second selected pane.
+    if (opening) {
+        focusFirstControl();
+    }
     if (isMinimized()) {
         setWindowState(windowState() & ~Qt::WindowMinimized);
     }

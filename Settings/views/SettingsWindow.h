@@ -43,6 +43,7 @@ signals:
 private:
     static std::size_t indexOf(Pane pane);
     void fitHeight();
+    void focusFirstControl(); ///< the shown pane's first control that takes the Tab key
 
     SettingsPanes& panes_;
     QToolBar* toolbar_;

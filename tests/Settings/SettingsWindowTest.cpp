@@ -6,8 +6,10 @@
 #include "Style/SymbolIcon.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QLabel>
 #include <QTemporaryDir>
+#include <QToolBar>
 #include <QToolButton>
 #include <gtest/gtest.h>
 #include <memory>
@@ -145,6 +147,29 @@ TEST_F(SettingsWindowTest, ClosingHidesAndOpeningAgainReusesTheWindow) {
     EXPECT_TRUE(window_.isVisible());
     EXPECT_EQ(window_.shownPane(), Pane::About);
     EXPECT_EQ(window_.paneContent(Pane::About), about);
+}
+
+TEST_F(SettingsWindowTest, OpeningPutsTheFocusOnThePaneNotOnAPaneButton) {
+    QCheckBox* first = nullptr;
+    window_.setPaneMaker(Pane::General, [&first] {
+        auto* pane = new QWidget;
+        auto* label = new QLabel(QStringLiteral("Launch"), pane);
+        first = new QCheckBox(QStringLiteral("Launch at login"), pane);
+        label->move(0, 0);
+        first->move(0, 20);
+        return pane;
+    });
+    window_.open();
+    EXPECT_EQ(window_.focusWidget(), first);
+
+    // Moved on by the user, the focus stays where it was when the window is asked to open again.
+    auto* toolbar = window_.findChild<QToolBar*>();
+    ASSERT_NE(toolbar, nullptr);
+    QWidget* generalButton = toolbar->widgetForAction(button("general"));
+    ASSERT_NE(generalButton, nullptr);
+    generalButton->setFocus();
+    window_.open();
+    EXPECT_EQ(window_.focusWidget(), generalButton);
 }
 
 } // namespace

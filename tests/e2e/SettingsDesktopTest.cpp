@@ -38,6 +38,17 @@ protected:
         return eventually([&] { return storedDefaults().find(text) != std::string::npos; });
     }
 
+    bool forgets(const std::string& text) const {
+        return eventually([&] { return storedDefaults().find(text) == std::string::npos; });
+    }
+
+    // Keys typed into whatever has the keyboard focus.
+    void keys(const std::vector<std::string>& arguments) const {
+        std::vector<std::string> argv{"xdotool"};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        ChildProcess::run(argv, desktop_->environment());
+    }
+
     std::string storedDefaults() const {
         std::ifstream file(home_.path() / "config" / "orlet" / "defaults.json");
         return {std::istreambuf_iterator<char>(file), {}};
@@ -99,6 +110,33 @@ TEST_F(SettingsDesktop, PinningTheCpuGivesTheClosedNotchItsWingsAndUnpinningTake
         return std::abs(seen - notchWidth) <= 8;
     })) << "closed notch "
         << seen << " wide";
+}
+
+TEST_F(SettingsDesktop, TheTabsPaneStoresACityOnReturnForgetsAnEmptyOneAndPreviewsAnAlert) {
+    startOrlet();
+    open("orlet://settings/tabs");
+    click("text", "City");
+    keys({"type", "--delay", "20", "Oslo"});
+    keys({"key", "Return"});
+    EXPECT_TRUE(stores("\"weather.city\": \"Oslo\"")) << storedDefaults();
+
+    // Emptied, the weather follows the location again.
+    click("text", "City");
+    keys({"key", "ctrl+a", "BackSpace", "Return"});
+    EXPECT_TRUE(forgets("Oslo")) << storedDefaults();
+    EXPECT_TRUE(stores("\"weather.city\": \"\"")) << storedDefaults();
+
+    // A preview button pops its kind of alert out of the closed notch.
+    ASSERT_TRUE(eventually([&] { return std::abs(closedNotchWidth() - notchWidth) <= 8; }))
+        << closedNotchWidth();
+    click("(push|toggle) button", "Heavy rain");
+    int seen = 0;
+    EXPECT_TRUE(eventually([&] {
+        seen = closedNotchWidth();
+        return seen >= notchWidth + widenedBy;
+    })) << "closed notch "
+        << seen << " wide\n"
+        << orlet_->err();
 }
 
 } // namespace
