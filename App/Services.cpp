@@ -543,6 +543,12 @@ void Services::openSettings() {
                         weather_->requestLocationAccess();
                     }
                 },
+                // Plasma's modules come with their own packages; GNOME's panels are built in.
+                [kde = DesktopLocationSettings::systemEnvironment().kdeModules()](
+                    const QStringList& command) {
+                    return command.value(0) != QLatin1String("systemsettings") ||
+                           kde.contains(command.value(1));
+                },
             });
             PermissionsPaneModel* permissions = model.get();
             const QString bluezName = QStringLiteral("org.bluez");

@@ -58,6 +58,7 @@ std::optional<QStringList> settingsPage(Feature feature, Desktop desktop) {
 PermissionsPaneModel::PermissionsPaneModel(Environment environment, QObject* parent)
     : QObject(parent), env_(std::move(environment)) {
     rows_ = rowsFor(env_.read ? env_.read() : Readings{}, env_.desktop);
+    dropMissingPages(rows_, env_.pageExists);
     connect(&env_.clipboard, &ClipboardHistory::isEnabledChanged, this,
             &PermissionsPaneModel::clipboardEnabledChanged);
 }
@@ -169,8 +170,21 @@ std::vector<PermissionsPaneModel::Row> PermissionsPaneModel::rowsFor(const Readi
     return rows;
 }
 
+void PermissionsPaneModel::dropMissingPages(
+    std::vector<Row>& rows, const std::function<bool(const QStringList&)>& pageExists) {
+    if (!pageExists) {
+        return;
+    }
+    for (Row& row : rows) {
+        if (row.openSettings && !pageExists(*row.openSettings)) {
+            row.openSettings.reset();
+        }
+    }
+}
+
 void PermissionsPaneModel::refresh() {
     std::vector<Row> fresh = rowsFor(env_.read ? env_.read() : Readings{}, env_.desktop);
+    dropMissingPages(fresh, env_.pageExists);
     if (fresh != rows_) {
         rows_ = std::move(fresh);
         emit rowsChanged();

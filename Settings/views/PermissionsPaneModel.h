@@ -46,6 +46,8 @@ public:
         std::function<void(const QStringList& command)> run;
         // Asks again where the answer is still open: the calendars, the location.
         std::function<void(Feature)> request;
+        // Whether the desktop has that page: a KDE module may not be installed. None: all are.
+        std::function<bool(const QStringList& command)> pageExists;
     };
 
     struct Row {
@@ -81,6 +83,9 @@ public:
     static Desktop desktopFor(const QString& currentDesktop,
                               const std::function<bool(const QString&)>& installed);
     static std::vector<Row> rowsFor(const Readings& readings, Desktop desktop);
+    // A page that is not there offers no button.
+    static void dropMissingPages(std::vector<Row>& rows,
+                                 const std::function<bool(const QStringList&)>& pageExists);
 
 signals:
     void rowsChanged();

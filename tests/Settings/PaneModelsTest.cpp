@@ -458,15 +458,49 @@ TEST(PermissionsPaneModelRows, TheDesktopsOwnSettingsAppIsChosen) {
     }
 }
 
+TEST(PermissionsPaneModelRows, AModuleThePlasmaInstallLacksOffersNoButton) {
+    PaneScene scene;
+    PermissionsPaneModel::Readings readings; // nothing allowed: every row wants its page
+    readings.replacingWanted = true;
+    readings.calendar = PermissionsPaneModel::Readings::Calendar::none;
+    std::vector<QStringList> started;
+    PermissionsPaneModel model(
+        {scene.clipboard,
+         [&] { return readings; },
+         PermissionsPaneModel::Desktop::kde,
+         [&](const QStringList& command) { started.push_back(command); },
+         {},
+         [](const QStringList& command) { return command.value(1) != "kcm_kaccounts"; }});
+    using Feature = PermissionsPaneModel::Feature;
+    const auto page = [&model](Feature feature) {
+        for (const auto& row : model.rows()) {
+            if (row.feature == feature) {
+                return row.openSettings;
+            }
+        }
+        return std::optional<QStringList>(QStringList{"no such row"});
+    };
+    EXPECT_EQ(page(Feature::mediaKeys), (QStringList{"systemsettings", "kcm_keys"}));
+    EXPECT_EQ(page(Feature::calendar), std::nullopt);
+    model.openSettings(Feature::calendar);
+    model.refresh(); // still without the page
+    model.openSettings(Feature::calendar);
+    EXPECT_TRUE(started.empty());
+    EXPECT_EQ(page(Feature::bluetooth), (QStringList{"systemsettings", "kcm_bluetooth"}));
+}
+
 TEST(PermissionsPaneModelRows, ActionsGoWhereTheRowSaysAndARefreshTellsOnlyOfChanges) {
     PaneScene scene;
     PermissionsPaneModel::Readings readings;
     std::vector<QStringList> started;
     std::vector<PermissionsPaneModel::Feature> asked;
     PermissionsPaneModel model(
-        {scene.clipboard, [&] { return readings; }, PermissionsPaneModel::Desktop::gnome,
+        {scene.clipboard,
+         [&] { return readings; },
+         PermissionsPaneModel::Desktop::gnome,
          [&](const QStringList& command) { started.push_back(command); },
-         [&](PermissionsPaneModel::Feature feature) { asked.push_back(feature); }});
+         [&](PermissionsPaneModel::Feature feature) { asked.push_back(feature); },
+         {}});
     using Feature = PermissionsPaneModel::Feature;
     model.openSettings(Feature::bluetooth);
     model.openSettings(Feature::nowPlaying); // allowed: no page

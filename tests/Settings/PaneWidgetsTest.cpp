@@ -172,6 +172,7 @@ TEST(PermissionsPaneTest, TheClipboardSwitchWritesAndFollowsTheTrayMenu) {
                                 [] { return PermissionsPaneModel::Readings{}; },
                                 PermissionsPaneModel::Desktop::none,
                                 {},
+                                {},
                                 {}});
     PermissionsPane pane(model);
     QCheckBox* history = named<QCheckBox>(pane, "Clipboard history");

@@ -85,6 +85,7 @@ QImage permissions() {
                                 },
                                 PermissionsPaneModel::Desktop::gnome,
                                 {},
+                                {},
                                 {}});
     PermissionsPane pane(model);
     return drawn(pane);
