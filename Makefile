@@ -4,7 +4,7 @@ FUZZ_SECONDS ?= 60
 IDLE_SECONDS ?= 60
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build run test gallery bench sanitize fuzz install format clean
+.PHONY: all deps build run test gallery bench sanitize fuzz install uninstall package format clean
 
 all: build
 
@@ -71,6 +71,14 @@ bench: deps
 PREFIX ?= /usr/local
 install: build
 	@cmake --install build --prefix $(PREFIX)
+
+# Removes exactly what the last `make install` from this tree put in place.
+uninstall:
+	@cmake -DMANIFEST=build/install_manifest.txt -P cmake/Uninstall.cmake
+
+# The Debian package, in build/package/.
+package: build
+	@cd build && cpack -G DEB
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -427,7 +427,7 @@ namespace {
 std::string helperPath() {
     const QString folder = QCoreApplication::applicationDirPath();
     for (const QString& candidate :
-         {folder + QStringLiteral("/orlet"), folder + QStringLiteral("/../libexec/orlet/orlet")}) {
+         {folder + QStringLiteral("/../libexec/orlet/orlet"), folder + QStringLiteral("/orlet")}) {
         const QFileInfo file(candidate);
         if (file.isFile() && file.isExecutable()) {
             return QDir::cleanPath(file.absoluteFilePath()).toStdString();

@@ -4,6 +4,7 @@
 #include "App/SingleInstance.h"
 #include "App/StartupNotification.h"
 #include "MenuBar/TrayIcon.h"
+#include "OrletKit/BuildInfo.h"
 #include "Platform/DefaultsStore.h"
 #include "Platform/Log.h"
 #include "Settings/AppSettings.h"
@@ -22,6 +23,22 @@
 #include <sys/resource.h>
 
 namespace {
+
+constexpr const char* usage =
+    R"(usage: orlet-app [URL…]
+       orlet-app --sample-system | --version | --help
+
+Orlet, a notch at the top of the screen for what is playing, your system and your agents.
+
+  URL…             orlet:// commands, for example orlet://tab/weather or
+                   orlet://settings/connections; handed to the running Orlet when there is
+                   one, which then keeps running alone
+  --sample-system  print what the system monitor reads, for bug reports, and exit
+  --version        print the version and git revision, and exit
+  -h, --help       print this help, and exit
+
+The command-line helper "orlet" connects coding agents and zsh; see orlet(1).
+)";
 
 // Every activity client holds a descriptor; the soft limit (often 1,024) would let a few
 // hundred idle ones turn the rest away. Nothing here uses select(), so the hard limit is safe.
@@ -44,9 +61,18 @@ int main(int argc, char** argv) {
     raiseDescriptorLimit();
     // Before Qt, GLib or any service looks for the session bus.
     orlet::SessionBusAddress::apply();
-    // A diagnostic for bug reports; it needs no display and leaves a running copy alone.
+    // Answered without a display; the diagnostic for bug reports leaves a running copy alone.
     for (int i = 1; i < argc; ++i) {
-        if (std::string_view(argv[i]) == "--sample-system") {
+        const std::string_view argument(argv[i]);
+        if (argument == "--version") {
+            std::printf("%s\n", orlet::BuildInfo::versionLine("Orlet").c_str());
+            return 0;
+        }
+        if (argument == "--help" || argument == "-h") {
+            std::fputs(usage, stdout);
+            return 0;
+        }
+        if (argument == "--sample-system") {
             QCoreApplication core(argc, argv);
             orlet::AutostartLoginItem login(orlet::AutostartLoginItem::defaultFolder(),
                                             QCoreApplication::applicationFilePath());

@@ -101,7 +101,7 @@ QString QtHelperLauncher::defaultFolder() {
         return {};
     }
     return QDir::cleanPath(QFileInfo(program).absolutePath() +
-                           QStringLiteral("/../share/orlet/OrletMedia"));
+                           QStringLiteral("/../libexec/orlet/OrletMedia"));
 }
 
 QString QtHelperLauncher::hostPath() const {

@@ -12,7 +12,7 @@ class QtHelperLauncher : public HelperLauncher {
 public:
     explicit QtHelperLauncher(QString folder);
 
-    // "share/orlet/OrletMedia" next to the folder of the running program.
+    // "libexec/orlet/OrletMedia" next to the folder of the running program.
     static QString defaultFolder();
 
     const QString& folder() const { return folder_; }

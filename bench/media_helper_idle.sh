@@ -6,7 +6,7 @@
 set -euo pipefail
 build=${1:-build-bench}
 seconds=${2:-60}
-helper_dir=$build/share/orlet/OrletMedia
+helper_dir=$build/libexec/orlet/OrletMedia
 work=$(mktemp -d)
 pids=()
 cleanup() {

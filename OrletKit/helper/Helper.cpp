@@ -1,8 +1,10 @@
 #include "OrletKit/helper/Helper.h"
 
 #include "OrletKit/AgentHook.h"
+#include "OrletKit/BuildInfo.h"
 #include "OrletKit/ClaudeHook.h"
 #include "OrletKit/Connector.h"
+#include "OrletKit/HelperLocation.h"
 #include "OrletKit/OrletAPI.h"
 #include "OrletKit/ShellHook.h"
 #include "OrletKit/Text.h"
@@ -39,7 +41,7 @@ Commands:
   shell-done --status N --seconds N -- COMMAND
                          report a finished shell command (used by the zsh integration)
 
-Run "orlet <command> --help" for the details of one command.
+Run "orlet <command> --help" for the details of one command, "orlet --version" for the version.
 )";
 
 struct SubcommandHelp {
@@ -162,6 +164,10 @@ int Helper::main(std::span<const std::string> arguments) {
         }
         (arguments.empty() ? env_.err : env_.out) << usage;
         return arguments.empty() ? 2 : 0;
+    }
+    if (arguments.front() == "--version" || arguments.front() == "version") {
+        env_.out << BuildInfo::versionLine("orlet") << '\n';
+        return 0;
     }
     const std::string& command = arguments.front();
     const std::span<const std::string> rest = arguments.subspan(1);
@@ -397,6 +403,12 @@ int Helper::connect(std::span<const std::string> arguments, bool connecting) {
         } catch (const std::exception& failure) {
             complain(std::string(verb) + " " + std::string(connector.id()) + ": " + failure.what());
             status = 1;
+        }
+    }
+    // Hooks outlive this command: a path into a build tree breaks them later, silently.
+    if (connecting && status == 0) {
+        if (const auto warning = HelperLocation::warning(env_.executablePath)) {
+            complain("warning: " + *warning);
         }
     }
     return status;

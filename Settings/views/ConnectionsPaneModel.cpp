@@ -1,7 +1,9 @@
 #include "Settings/views/ConnectionsPaneModel.h"
 
 #include "Activity/ActivityCenter.h"
+#include "OrletKit/HelperLocation.h"
 
+#include <QStringList>
 #include <algorithm>
 #include <exception>
 
@@ -72,8 +74,16 @@ void ConnectionsPaneModel::setConnected(Connector connector, bool connected) {
         row->note = failure;
         row->failed = true;
     } else if (connected) {
+        // The hooks outlive this build tree; say so before they break.
+        QStringList notes;
         if (const auto after = connector.afterConnecting()) {
-            row->note = text(*after);
+            notes << text(*after);
+        }
+        if (const auto warning = HelperLocation::warning(env_.helperPath)) {
+            notes << text(*warning);
+        }
+        if (!notes.isEmpty()) {
+            row->note = notes.join(u'\n');
         }
     }
     emit connectorsChanged();

@@ -212,7 +212,8 @@ TEST_F(TabsPaneModelTest, APreviewShowsThatKindAndTheFooterSaysYourLocation) {
 
 class ConnectionsPaneModelTest : public testing::Test {
 protected:
-    ConnectionsPaneModel::Environment environment(std::string helper = "/opt/orlet/orlet") {
+    ConnectionsPaneModel::Environment
+    environment(std::string helper = "/opt/orlet/libexec/orlet/orlet") {
         return {*scene_.center, scene_.home(), std::move(helper), "/run/orlet.sock"};
     }
     const ConnectionsPaneModel::ConnectorRow& row(const ConnectionsPaneModel& model,
@@ -252,7 +253,8 @@ TEST_F(ConnectionsPaneModelTest, ConnectingWritesTheToolsFileAndShowsTheFollowUp
     EXPECT_TRUE(codex.connected);
     EXPECT_EQ(codex.note, "In Codex, type /hooks once and trust Orlet's hook.");
     EXPECT_FALSE(codex.failed);
-    EXPECT_NE(contents(scene_.home() / ".codex/hooks.json").find("'/opt/orlet/orlet' agent-hook"),
+    EXPECT_NE(contents(scene_.home() / ".codex/hooks.json")
+                  .find("'/opt/orlet/libexec/orlet/orlet' agent-hook"),
               std::string::npos);
     EXPECT_EQ(changes.count(), 1);
 
@@ -260,6 +262,21 @@ TEST_F(ConnectionsPaneModelTest, ConnectingWritesTheToolsFileAndShowsTheFollowUp
     EXPECT_FALSE(row(model, Connector::Tool::codex).connected);
     EXPECT_EQ(row(model, Connector::Tool::codex).note, std::nullopt);
     EXPECT_FALSE(std::filesystem::exists(scene_.home() / ".codex/hooks.json"));
+}
+
+TEST_F(ConnectionsPaneModelTest, ConnectingFromABuildTreeWarnsUnderTheFollowUpNote) {
+    std::filesystem::create_directories(scene_.home() / ".codex");
+    ConnectionsPaneModel model(environment("/home/me/orlet/build/bin/orlet"));
+    model.setConnected(Connector::Tool::codex, true);
+    const auto& codex = row(model, Connector::Tool::codex);
+    EXPECT_TRUE(codex.connected);
+    EXPECT_FALSE(codex.failed);
+    ASSERT_TRUE(codex.note);
+    const QStringList lines = codex.note->split(u'\n');
+    ASSERT_EQ(lines.size(), 2) << codex.note->toStdString();
+    EXPECT_EQ(lines[0], "In Codex, type /hooks once and trust Orlet's hook.");
+    EXPECT_TRUE(lines[1].contains("/home/me/orlet/build/bin/orlet in a build tree"))
+        << lines[1].toStdString();
 }
 
 TEST_F(ConnectionsPaneModelTest, AFileOrletCannotCarryOverLeavesTheSwitchOffAndSaysWhy) {

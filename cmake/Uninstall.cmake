@@ -1,0 +1,27 @@
+# cmake -DMANIFEST=<build>/install_manifest.txt -P Uninstall.cmake: removes what the last install
+# put in place, then Orlet's own folders once they are empty. Files others share a folder with
+# (share/applications, the icon theme) stay.
+if(NOT EXISTS "${MANIFEST}")
+    message(FATAL_ERROR "No ${MANIFEST}: nothing was installed from this build tree")
+endif()
+file(STRINGS "${MANIFEST}" installed)
+set(folders)
+foreach(path IN LISTS installed)
+    if(IS_SYMLINK "${path}" OR EXISTS "${path}")
+        message(STATUS "Removing ${path}")
+        file(REMOVE "${path}")
+    endif()
+    get_filename_component(folder "${path}" DIRECTORY)
+    if(folder MATCHES "/orlet(/OrletMedia)?$")
+        list(APPEND folders "${folder}")
+    endif()
+endforeach()
+# Deepest first.
+list(REMOVE_DUPLICATES folders)
+list(SORT folders ORDER DESCENDING)
+foreach(folder IN LISTS folders)
+    file(GLOB left "${folder}/*")
+    if(left STREQUAL "" AND IS_DIRECTORY "${folder}")
+        file(REMOVE_RECURSE "${folder}")
+    endif()
+endforeach()
