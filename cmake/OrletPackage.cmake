@@ -18,13 +18,12 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "Orlet authors <orlet@brambleowl.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "notch-shaped companion at the top of the screen")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "notch-shaped companion at the top of the screen
- Orlet draws a notch at the top middle of the screen. Moving the pointer onto
- it opens a panel with what is playing, the system's load, a shelf for files
- and the clipboard, the next meetings and a focus timer, the weather, and the
- progress of coding agents and long shell commands.
- .
- The orlet command connects Claude Code, Codex, Cursor, Gemini CLI and zsh.")
+    "Orlet draws a notch at the top middle of the screen. Moving the pointer onto
+it opens a panel with what is playing, the system's load, a shelf for files
+and the clipboard, the next meetings and a focus timer, the weather, and the
+progress of coding agents and long shell commands.
+
+The orlet command connects Claude Code, Codex, Cursor, Gemini CLI and zsh.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
