@@ -8,6 +8,7 @@
 #include <fstream>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <map>
 #include <sstream>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
+using Environment = std::map<std::string, std::string>;
 
 Environment plain(const fs::path& home = "/root") {
     return {{"PATH", std::getenv("PATH")},
