@@ -1,6 +1,7 @@
 // Orlet installed into a scratch prefix, as `make install` does: exactly the expected files,
 // valid desktop metadata and manual pages, and the installed programs working from there.
 #include "ChildProcess.h"
+#include "DBusDaemon.h"
 #include "OrletHome.h"
 #include "TemporaryDirectory.h"
 #include "TestNames.h"
@@ -56,7 +57,7 @@ TEST(InstalledTree, HoldsExactlyTheExpectedFiles) {
     std::set<std::string> found;
     for (const auto& entry : fs::recursive_directory_iterator(prefix)) {
         if (!entry.is_directory() || entry.is_symlink()) {
-            found.insert(fs::relative(entry.path(), prefix).string());
+            found.insert(entry.path().lexically_relative(prefix).string());
         }
     }
     EXPECT_EQ(found, expected);
@@ -171,8 +172,9 @@ TEST_P(ConnectPaths, HooksCallTheHelperWhereItIsInstalled) {
         ChildProcess::run({c.helper.string(), "connect", "claude"}, plainEnvironment(home.path()));
     ASSERT_EQ(result.exitCode, 0) << result.err;
     const std::string settings = contents(home.path() / ".claude/settings.json");
-    EXPECT_THAT(settings, ::testing::HasSubstr("\"command\": \"" + c.written.string() +
-                                               " agent-hook claude\""));
+    // Shell-quoted, as every hook command is written.
+    EXPECT_THAT(settings, ::testing::HasSubstr("\"command\": \"'" + c.written.string() +
+                                               "' agent-hook claude\""));
     EXPECT_EQ(result.err.find("build tree") != std::string::npos, c.warns) << result.err;
 }
 
@@ -191,7 +193,10 @@ TEST(InstalledApplication, StartsFromThePrefixAndTakesTheURLOfASecondStart) {
         GTEST_SKIP() << *missing;
     }
     const auto desktop = XDesktop::startXvfb(1440, 900);
-    OrletHome home(Environment{{"QT_LOGGING_RULES", "com.brambleowl.orlet.*.debug=true"}});
+    // The media helper reads MPRIS: without a session bus it would exit at once.
+    const DBusDaemon bus;
+    OrletHome home(Environment{{"QT_LOGGING_RULES", "com.brambleowl.orlet.*.debug=true"},
+                               {"DBUS_SESSION_BUS_ADDRESS", bus.address()}});
     const auto first = home.start(*desktop);
     ASSERT_TRUE(first->waitForErr("first frame after", 30s)) << first->err();
 

@@ -145,7 +145,7 @@ TEST_F(InstalledPackage, PutsTheHelperOnThePathAndOwnsTheURLScheme) {
     std::ifstream settings(home.path() / ".claude/settings.json");
     std::stringstream text;
     text << settings.rdbuf();
-    EXPECT_THAT(text.str(), HasSubstr("\"/usr/libexec/orlet/orlet agent-hook claude\""));
+    EXPECT_THAT(text.str(), HasSubstr("'/usr/libexec/orlet/orlet' agent-hook claude"));
 
     const auto handler = run({"xdg-mime", "query", "default", "x-scheme-handler/orlet"}, env);
     EXPECT_EQ(handler.out, "orlet.desktop\n") << handler.err;
