@@ -25,6 +25,7 @@ test: build
 gallery: build
 	@build/bin/OrletGallery build/gallery
 	@build/bin/MenuBarGallery build/gallery
+	@cp build/gallery/notch-open-media-playing.png docs/open-notch.png
 
 # The same suite under AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize: deps
@@ -69,12 +70,14 @@ bench: deps
 	@xvfb-run -a -s "-screen 0 1440x900x24" build-bench/bin/OpenNotchChurn 1000
 
 PREFIX ?= /usr/local
+# The list of what went where is kept apart: `make package` rewrites the build tree's own.
 install: build
 	@cmake --install build --prefix $(PREFIX)
+	@cp build/install_manifest.txt build/installed-files.txt
 
 # Removes exactly what the last `make install` from this tree put in place.
 uninstall:
-	@cmake -DMANIFEST=build/install_manifest.txt -P cmake/Uninstall.cmake
+	@cmake -DMANIFEST=build/installed-files.txt -P cmake/Uninstall.cmake
 
 # The Debian package, in build/package/.
 package: build

@@ -45,6 +45,9 @@ packages=(
     # accessibility: an AT-SPI bus with its registry, and pyatspi to read the open notch as a
     # screen reader does
     at-spi2-core python3-pyatspi
+    # the Debian package: CPack's DEB generator with dpkg-shlibdeps, and the checks run on it
+    # and on what it installs
+    dpkg-dev file fakeroot lintian desktop-file-utils appstream xdg-utils
 )
 # The symbol font comes from the npm registry; any npm will do, Debian's when there is none.
 command -v npm >/dev/null || packages+=(npm)

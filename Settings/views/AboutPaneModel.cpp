@@ -1,6 +1,6 @@
 #include "Settings/views/AboutPaneModel.h"
 
-#include "Settings/views/BuildInfo.h"
+#include "OrletKit/BuildInfo.h"
 
 namespace orlet {
 
@@ -15,7 +15,8 @@ QString AboutPaneModel::versionText(const QString& version, const QString& revis
 }
 
 QString AboutPaneModel::versionText() {
-    return versionText(QStringLiteral(ORLET_VERSION), QStringLiteral(ORLET_REVISION));
+    return versionText(QString::fromStdString(BuildInfo::version()),
+                       QString::fromStdString(BuildInfo::revision()));
 }
 
 QString AboutPaneModel::tagline() {
