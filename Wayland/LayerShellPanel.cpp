@@ -95,7 +95,9 @@ LayerShellPanel::LayerShellPanel(NotchViewModel& model, WaylandConnection& conne
         delete made;
     }
 
-    if (!renderControl_->initialize()) {
+    // The software renderer needs no graphics device; any other one does.
+    if (QQuickWindow::sceneGraphBackend() != QLatin1String("software") &&
+        !renderControl_->initialize()) {
         qCCritical(logApp()) << "The notch's offscreen renderer did not start";
     }
     window_->setRenderTarget(QQuickRenderTarget::fromPaintDevice(&image_));
