@@ -45,6 +45,9 @@ packages=(
     # accessibility: an AT-SPI bus with its registry, and pyatspi to read the open notch as a
     # screen reader does
     at-spi2-core python3-pyatspi
+    # native Wayland panels: libwayland and its scanner (Qt's wayland platform for the windows);
+X
+    libwayland-dev libwayland-bin qt6-wayland sway grim wayland-protocols
 )
 # The symbol font comes from the npm registry; any npm will do, Debian's when there is none.
 command -v npm >/dev/null || packages+=(npm)
