@@ -87,6 +87,11 @@
 #include "Today/WakeWatcher.h"
 #include "Today/views/TimerWingModel.h"
 #include "Today/views/TodayViewModel.h"
+#include "Wayland/BackendChoice.h"
+#include "Wayland/LayerShellPanel.h"
+#include "Wayland/WaylandConnection.h"
+#include "Wayland/WaylandPointerSource.h"
+#include "Wayland/WaylandScreenSource.h"
 #include "Weather/DesktopLocationSettings.h"
 #include "Weather/QtLocationSource.h"
 #include "Weather/WeatherAPI.h"
@@ -214,9 +219,27 @@ Services::Services(QObject* parent) : QObject(parent) {
 
     updates_ = std::make_unique<Updates>();
 
+    const BackendChoice::Result backend = BackendChoice::fromEnvironment([this] {
+        wayland_ = WaylandConnection::open();
+        return wayland_ && wayland_->layerShell() != nullptr;
+    });
+    qCInfo(logApp()).noquote() << backend.why;
+    if (backend.backend != BackendChoice::Backend::wayland) {
+        wayland_.reset();
+    }
+    // The HUD's key grabs still go through X11 when XWayland is there.
     x11_ = X11Display::open();
-    screens_ = std::make_unique<QtScreenSource>();
-    pointer_ = std::make_unique<X11PointerSource>(x11_.get());
+    if (wayland_) {
+        auto screens = std::make_unique<WaylandScreenSource>(*wayland_);
+        auto pointer = std::make_unique<WaylandPointerSource>();
+        waylandScreens_ = screens.get();
+        waylandPointer_ = pointer.get();
+        screens_ = std::move(screens);
+        pointer_ = std::move(pointer);
+    } else {
+        screens_ = std::make_unique<QtScreenSource>();
+        pointer_ = std::make_unique<X11PointerSource>(x11_.get());
+    }
     hud_ = std::make_unique<LinuxHUD>(clock, defaults, relay, x11_ ? x11_->handle() : nullptr,
                                       [x11 = x11_.get()] {
                                           if (x11) {
@@ -369,15 +392,23 @@ Services::Services(QObject* parent) : QObject(parent) {
         defaults,
         *screens_,
         *pointer_,
-        [this](NotchViewModel& model, const DisplayInfo&) -> std::unique_ptr<NotchSurface> {
-            auto panel =
-                std::make_unique<NotchPanel>(model, x11_.get(), *engine_, notchContent_.get());
-            connect(panel.get(), &QQuickWindow::frameSwapped, this, [this] {
+        [this](NotchViewModel& model, const DisplayInfo& display) -> std::unique_ptr<NotchSurface> {
+            const auto reportFrame = [this] {
                 if (!reportedFirstFrame_) {
                     reportedFirstFrame_ = true;
                     emit firstFrame();
                 }
-            });
+            };
+            if (wayland_) {
+                auto panel = std::make_unique<LayerShellPanel>(
+                    model, *wayland_, waylandScreens_->outputOf(display.id), *waylandPointer_,
+                    *engine_, notchContent_.get());
+                connect(panel.get(), &LayerShellPanel::frameShown, this, reportFrame);
+                return panel;
+            }
+            auto panel =
+                std::make_unique<NotchPanel>(model, x11_.get(), *engine_, notchContent_.get());
+            connect(panel.get(), &QQuickWindow::frameSwapped, this, reportFrame);
             return panel;
         },
         [lyrics = lyrics_.get()] { return lyrics->showsOnNotch(); },

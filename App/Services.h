@@ -63,6 +63,11 @@ class WeatherAPI;
 class WeatherService;
 class X11Display;
 class X11PointerSource;
+class PointerSource;
+class ScreenSource;
+class WaylandConnection;
+class WaylandPointerSource;
+class WaylandScreenSource;
 struct TransientActivity;
 
 // Every service of the application, built once when this object is made, in the order they
@@ -156,10 +161,14 @@ private:
     std::unique_ptr<SystemMonitor> systemMonitor_;
     std::unique_ptr<SessionActivityWatcher> session_;
     std::unique_ptr<Updates> updates_;
-    // The notch's desktop: the X display, its screens and the pointer.
+    // The notch's desktop: the X display, its screens and the pointer; on a Wayland compositor
+    // with layer shell, the screens and pointer come from its own connection instead.
+    std::unique_ptr<WaylandConnection> wayland_;
+    WaylandScreenSource* waylandScreens_ = nullptr;
+    WaylandPointerSource* waylandPointer_ = nullptr;
     std::unique_ptr<X11Display> x11_;
-    std::unique_ptr<QtScreenSource> screens_;
-    std::unique_ptr<X11PointerSource> pointer_;
+    std::unique_ptr<ScreenSource> screens_;
+    std::unique_ptr<PointerSource> pointer_;
     std::unique_ptr<LinuxHUD> hud_;
     // Weather: the client's network, the position, and the service that raises alerts.
     std::unique_ptr<QNetworkAccessManager> weatherNetwork_;

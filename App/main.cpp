@@ -87,8 +87,9 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND")) {
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     }
-    // Wayland lets no window place itself at the top of the screen or watch the pointer
-    // elsewhere; under a Wayland session with XWayland, the notch lives on the X11 side.
+    // Wayland lets no ordinary window place itself at the top of the screen or watch the pointer
+    // elsewhere: with XWayland the windows live on the X11 side, and the notch panels choose
+    // for themselves (layer shell where the compositor offers it, X11 otherwise).
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY")) {
         qputenv("QT_QPA_PLATFORM", "xcb");
     }

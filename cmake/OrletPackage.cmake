@@ -36,8 +36,8 @@ set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "pulseaudio-utils, sound-theme-freedesktop, xdg-utils, \
 qml6-module-qtquick, qml6-module-qtquick-window, qml6-module-qtqml-workerscript, libqt6svg6")
 # What Orlet talks to when it is there: the battery through UPower, the location through
-# GeoClue and Qt's plug-in for it.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "upower, geoclue-2.0, libqt6positioning6-plugins")
+# GeoClue and Qt's plug-in for it; Qt's Wayland platform for its windows where XWayland is off.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "upower, geoclue-2.0, libqt6positioning6-plugins, qt6-wayland")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package)
 # Only Orlet's own files: nothing from the test and benchmark trees has install rules.

@@ -48,6 +48,9 @@ packages=(
     # the Debian package: CPack's DEB generator with dpkg-shlibdeps, and the checks run on it
     # and on what it installs
     dpkg-dev file fakeroot lintian desktop-file-utils appstream xdg-utils
+    # native Wayland panels: libwayland and its scanner; Qt's wayland platform for the windows;
+    # headless sway and grim for the Wayland desktop tests
+    libwayland-dev libwayland-bin qt6-wayland sway grim
 )
 # The symbol font comes from the npm registry; any npm will do, Debian's when there is none.
 command -v npm >/dev/null || packages+=(npm)

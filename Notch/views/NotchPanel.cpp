@@ -5,7 +5,7 @@
 #include "Notch/ScreenCoordinates.h"
 #include "Notch/X11Display.h"
 #include "Notch/views/NotchContent.h"
-#include "Notch/views/NotchContentSlots.h"
+#include "Notch/views/NotchViewSetup.h"
 #include "Platform/Log.h"
 
 #include <QGuiApplication>
@@ -39,14 +39,8 @@ NotchPanel::NotchPanel(NotchViewModel& model, X11Display* x11, QQmlEngine& engin
     setColor(Qt::transparent);
     setResizeMode(QQuickView::SizeRootObjectToView);
     setTitle(QStringLiteral("Orlet"));
-    setInitialProperties({{QStringLiteral("notch"), QVariant::fromValue(&model_)},
-                          {QStringLiteral("content"), QVariant::fromValue(content_.data())},
-                          {QStringLiteral("contentSlots"),
-                           QVariant::fromValue(new NotchContentSlots(&model_, this))}});
-    // Every panel hears a request for the settings; only the primary display's acts on it.
-    connect(content_, &NotchContent::settingsRequested, this,
-            [this] { content_->panelHeardSettingsRequest(model_); });
-    setSource(QUrl(QStringLiteral("qrc:/qt/qml/Orlet/Notch/NotchView.qml")));
+    setInitialProperties(NotchViewSetup::properties(model_, *content_, *this));
+    setSource(NotchViewSetup::source());
     if (status() == QQuickView::Error) {
         for (const QQmlError& error : errors()) {
             qCCritical(logApp()) << "Notch view:" << error.toString();

@@ -1,0 +1,147 @@
+#include "WaylandDesktop.h"
+
+#include "ChildProcess.h"
+
+#include <filesystem>
+#include <fstream>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace orlet::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string path = "/usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin";
+
+std::string mode(const WaylandDesktop::Output& output) {
+    return std::to_string(output.width) + "x" + std::to_string(output.height);
+}
+
+std::string position(const WaylandDesktop::Output& output) {
+    return std::to_string(output.x) + " " + std::to_string(output.y);
+}
+
+} // namespace
+
+std::optional<std::string> WaylandDesktop::missingTools() {
+    std::string missing;
+    for (const char* tool : {"sway", "swaymsg", "grim", "convert", "setpriv"}) {
+        bool found = false;
+        for (const char* folder : {"/usr/bin/", "/bin/", "/usr/local/bin/"}) {
+            found = found || fs::exists(std::string(folder) + tool);
+        }
+        if (!found) {
+            missing += (missing.empty() ? "" : ", ") + std::string(tool);
+        }
+    }
+    if (!missing.empty()) {
+        return "not installed: " + missing;
+    }
+    return std::nullopt;
+}
+
+std::unique_ptr<WaylandDesktop> WaylandDesktop::startSway(const Output& first) {
+    std::unique_ptr<WaylandDesktop> desktop(new WaylandDesktop);
+    const fs::path folder = desktop->directory_.path();
+    const fs::path runtime = folder / "run";
+    fs::create_directory(runtime);
+    fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                fs::perms::others_read | fs::perms::others_exec);
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        const passwd* nobody = ::getpwnam("nobody");
+        if (nobody == nullptr || ::chown(runtime.c_str(), nobody->pw_uid, nobody->pw_gid) != 0) {
+            return nullptr;
+        }
+    }
+    fs::permissions(runtime, fs::perms::owner_all);
+    const fs::path config = folder / "sway.conf";
+    std::ofstream(config) << "xwayland disable\n"
+                          << "output * bg #ffffff solid_color\n"
+                          << "output " << first.name << " resolution " << mode(first)
+                          << " position " << position(first) << "\n"
+                          << "default_border none\n";
+    desktop->runtime_ = runtime.string();
+    std::vector<std::string> argv = {"sway", "-c", config.string()};
+    if (root) {
+        argv.insert(argv.begin(),
+                    {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"});
+    }
+    desktop->sway_ =
+        std::make_unique<BackgroundProcess>(argv, Environment{{"PATH", path},
+                                                              {"HOME", runtime.string()},
+                                                              {"XDG_RUNTIME_DIR", runtime.string()},
+                                                              {"WLR_BACKENDS", "headless"},
+                                                              {"WLR_LIBINPUT_NO_DEVICES", "1"},
+                                                              {"WLR_RENDERER", "pixman"}});
+    const bool up = eventually([&] {
+        for (const auto& entry : fs::directory_iterator(runtime)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("sway-ipc.", 0) == 0) {
+                desktop->ipc_ = entry.path().string();
+            } else if (name.rfind("wayland-", 0) == 0 && name.find(".lock") == std::string::npos) {
+                desktop->socket_ = entry.path().string();
+            }
+        }
+        return !desktop->ipc_.empty() && !desktop->socket_.empty() &&
+               desktop->swaymsg({"-t", "get_version"}).find("sway") != std::string::npos;
+    });
+    if (!up) {
+        return nullptr;
+    }
+    desktop->outputs_ = 1;
+    return desktop;
+}
+
+WaylandDesktop::~WaylandDesktop() {
+    if (sway_) {
+        sway_->stop();
+    }
+}
+
+Environment WaylandDesktop::environment() const {
+    return {{"WAYLAND_DISPLAY", socket_}, {"PATH", path}};
+}
+
+std::unique_ptr<BackgroundProcess> WaylandDesktop::launch(const std::vector<std::string>& argv,
+                                                          const Environment& extra) const {
+    Environment environment = extra;
+    const Environment own = this->environment();
+    environment.insert(own.begin(), own.end());
+    return std::make_unique<BackgroundProcess>(argv, environment);
+}
+
+std::string WaylandDesktop::swaymsg(const std::vector<std::string>& arguments) const {
+    std::vector<std::string> argv = {"/usr/bin/swaymsg", "-s", ipc_};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return ChildProcess::run(argv, {{"PATH", path}}).out;
+}
+
+bool WaylandDesktop::command(const std::string& text) const {
+    const std::string answer = swaymsg({"-r", text});
+    return answer.find("\"success\": true") != std::string::npos ||
+           answer.find("\"success\":true") != std::string::npos;
+}
+
+bool WaylandDesktop::addOutput(const Output& output) {
+    if (!command("create_output")) {
+        return false;
+    }
+    ++outputs_;
+    const std::string name = "HEADLESS-" + std::to_string(outputs_);
+    return name == output.name && command("output " + name + " resolution " + mode(output) +
+                                          " position " + position(output));
+}
+
+std::optional<Image> WaylandDesktop::screenshot() const {
+    const fs::path file = directory_.path() / "shot.png";
+    const auto result = ChildProcess::run({"/usr/bin/grim", file.string()},
+                                          {{"PATH", path}, {"WAYLAND_DISPLAY", socket_}});
+    if (result.exitCode != 0) {
+        return std::nullopt;
+    }
+    return Image::read(file);
+}
+
+} // namespace orlet::test
