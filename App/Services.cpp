@@ -230,6 +230,9 @@ Services::Services(QObject* parent) : QObject(parent) {
     // The HUD's key grabs still go through X11 when XWayland is there.
     x11_ = X11Display::open();
     if (wayland_) {
+        // As with a broken X connection, the session is over: lingering without panels would
+        // only keep the socket of a notch nobody sees.
+        connect(wayland_.get(), &WaylandConnection::lost, this, [] { QCoreApplication::exit(1); });
         auto screens = std::make_unique<WaylandScreenSource>(*wayland_);
         auto pointer = std::make_unique<WaylandPointerSource>();
         waylandScreens_ = screens.get();

@@ -338,8 +338,7 @@ void WaylandConnection::checkError() {
     }
     alive_ = false;
     notifier_->setEnabled(false);
-    qCWarning(logApp()) << "The connection to the Wayland compositor broke: the notch panels "
-                           "are gone";
+    qCWarning(logApp()) << "The connection to the Wayland compositor broke: Orlet ends";
     emit lost();
 }
 

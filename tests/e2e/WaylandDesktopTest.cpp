@@ -208,5 +208,14 @@ TEST_F(WaylandNotchDesktop, AnOutputThatComesGetsANotchOfItsOwnThatThePointerOpe
     EXPECT_TRUE(peers().orlet->running()) << peers().orlet->err();
 }
 
+// Last: the session ends.
+TEST_F(WaylandNotchDesktop, WhenTheCompositorEndsOrletEndsWithItInsteadOfLingeringUnseen) {
+    peers().desktop->command("exit"); // sway may be gone before it answers
+    const auto exit = peers().orlet->waitForExit(10s);
+    ASSERT_TRUE(exit) << "Orlet still runs without its compositor\n" << peers().orlet->err();
+    // Qt's Wayland platform or Orlet's own panel connection, whichever sees it first.
+    EXPECT_EQ(exit->code, 1) << peers().orlet->err();
+}
+
 } // namespace
 } // namespace orlet::test
