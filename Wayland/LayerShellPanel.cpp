@@ -19,6 +19,7 @@
 #include <QQuickRenderTarget>
 #include <QQuickWindow>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <sys/mman.h>
@@ -30,8 +31,6 @@ namespace {
 
 constexpr int panelWidth = static_cast<int>(NotchGeometry::panelWidth);
 constexpr int panelHeight = static_cast<int>(NotchGeometry::panelHeight);
-constexpr int stride = panelWidth * 4;
-constexpr std::size_t bufferBytes = static_cast<std::size_t>(stride) * panelHeight;
 
 } // namespace
 
@@ -100,7 +99,7 @@ LayerShellPanel::LayerShellPanel(NotchViewModel& model, WaylandConnection& conne
         !renderControl_->initialize()) {
         qCCritical(logApp()) << "The notch's offscreen renderer did not start";
     }
-    window_->setRenderTarget(QQuickRenderTarget::fromPaintDevice(&image_));
+    setScale(1);
     connect(renderControl_.get(), &QQuickRenderControl::renderRequested, this,
             &LayerShellPanel::scheduleRender);
     connect(renderControl_.get(), &QQuickRenderControl::sceneChanged, this,
@@ -119,6 +118,12 @@ LayerShellPanel::~LayerShellPanel() {
 void LayerShellPanel::setFrame(const Rect& frame) {
     // The compositor places the surface; the frame tells where the pointer is in notch terms.
     frame_ = frame;
+    // A new scale changes the output's size too: drawn afresh at its density.
+    if (surface_ != nullptr && outputScale() != scale_) {
+        destroySurface();
+        createSurface();
+        return;
+    }
     applyInputRegion();
 }
 
@@ -173,9 +178,38 @@ void LayerShellPanel::orderOut() {
     destroySurface();
 }
 
+int LayerShellPanel::outputScale() const {
+    for (const auto& output : connection_.outputs()) {
+        if (output->output == output_) {
+            return std::clamp(output->scale, 1, 4);
+        }
+    }
+    return 1;
+}
+
+void LayerShellPanel::setScale(int scale) {
+    // Drawn at the output's own pixel density: upscaled by the compositor, text would blur.
+    scale_ = scale;
+    image_ = QImage(panelWidth * scale, panelHeight * scale, QImage::Format_ARGB32_Premultiplied);
+    image_.setDevicePixelRatio(scale);
+    image_.fill(Qt::transparent);
+    QQuickRenderTarget target = QQuickRenderTarget::fromPaintDevice(&image_);
+    target.setDevicePixelRatio(scale);
+    window_->setRenderTarget(target);
+}
+
+std::size_t LayerShellPanel::bufferBytes() const {
+    return static_cast<std::size_t>(image_.bytesPerLine()) *
+           static_cast<std::size_t>(image_.height());
+}
+
 void LayerShellPanel::createSurface() {
     if (!connection_.alive() || connection_.layerShell() == nullptr) {
         return;
+    }
+    if (const int scale = outputScale(); scale != scale_) {
+        destroyBuffers();
+        setScale(scale);
     }
     if (buffers_[0].buffer == nullptr && !createBuffers()) {
         return;
@@ -191,6 +225,7 @@ void LayerShellPanel::createSurface() {
     // Reserves nothing, and is not pushed down by a bar that does: the notch sits at the edge.
     zwlr_layer_surface_v1_set_exclusive_zone(layer_, -1);
     zwlr_layer_surface_v1_set_keyboard_interactivity(layer_, 0);
+    wl_surface_set_buffer_scale(surface_, scale_);
     connection_.setPointerClient(surface_, this);
     applyInputRegion();
     wl_surface_commit(surface_);
@@ -218,7 +253,7 @@ void LayerShellPanel::destroySurface() {
 
 bool LayerShellPanel::createBuffers() {
     const int fd = memfd_create("orlet-notch", MFD_CLOEXEC);
-    memorySize_ = bufferBytes * buffers_.size();
+    memorySize_ = bufferBytes() * buffers_.size();
     if (fd < 0 || ftruncate(fd, static_cast<off_t>(memorySize_)) != 0) {
         qCWarning(logApp()) << "No shared memory for the notch panel:" << std::strerror(errno);
         if (fd >= 0) {
@@ -238,10 +273,10 @@ bool LayerShellPanel::createBuffers() {
     for (std::size_t i = 0; i < buffers_.size(); ++i) {
         Buffer& slot = buffers_[i];
         // ARGB8888 is premultiplied, little-endian: QImage's ARGB32_Premultiplied byte for byte.
-        slot.buffer =
-            wl_shm_pool_create_buffer(pool, static_cast<std::int32_t>(i * bufferBytes), panelWidth,
-                                      panelHeight, stride, WL_SHM_FORMAT_ARGB8888);
-        slot.pixels = memory_ + i * bufferBytes;
+        slot.buffer = wl_shm_pool_create_buffer(
+            pool, static_cast<std::int32_t>(i * bufferBytes()), image_.width(), image_.height(),
+            static_cast<std::int32_t>(image_.bytesPerLine()), WL_SHM_FORMAT_ARGB8888);
+        slot.pixels = memory_ + i * bufferBytes();
         slot.busy = false;
         wl_buffer_add_listener(slot.buffer, &LayerSurfaceListener::buffer, this);
     }
@@ -308,7 +343,7 @@ void LayerShellPanel::render() {
     renderControl_->sync();
     renderControl_->render();
     renderControl_->endFrame();
-    std::memcpy(free->pixels, image_.constBits(), bufferBytes);
+    std::memcpy(free->pixels, image_.constBits(), bufferBytes());
     free->busy = true;
     wl_surface_attach(surface_, free->buffer, 0, 0);
     wl_surface_damage(surface_, 0, 0, panelWidth, panelHeight);

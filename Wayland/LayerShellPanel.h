@@ -68,6 +68,9 @@ private:
         bool busy = false;
     };
 
+    int outputScale() const;
+    void setScale(int scale);
+    std::size_t bufferBytes() const;
     void createSurface();
     void destroySurface();
     bool createBuffers();
@@ -96,7 +99,8 @@ private:
     std::unique_ptr<QQuickWindow> window_;
     QPointer<QQuickItem> root_;
     QPointer<NotchContent> content_;
-    QImage image_;
+    QImage image_; ///< the panel at the output's scale
+    int scale_ = 0;
 
     wl_surface* surface_ = nullptr;
     zwlr_layer_surface_v1* layer_ = nullptr;

@@ -208,6 +208,40 @@ TEST_F(WaylandNotchDesktop, AnOutputThatComesGetsANotchOfItsOwnThatThePointerOpe
     EXPECT_TRUE(peers().orlet->running()) << peers().orlet->err();
 }
 
+TEST_F(WaylandNotchDesktop, AtScaleTwoTheNotchKeepsItsSizeOnTheDesktopInTwiceThePixels) {
+    ASSERT_TRUE(peers().desktop->command("output " + second.name + " scale 2"));
+    std::optional<Image> shot;
+    const bool drawn = eventually([&] {
+        shot = peers().desktop->screenshot(second.name);
+        if (!shot || shot->width() != second.width) {
+            return false;
+        }
+        // Half as wide on the desktop, the output still has its 1024 pixels; the body covers
+        // twice its width in them, centred, and no more.
+        const int width = shot->blackRunWidth(2 * closedRow, second.width / 2);
+        return width >= 2 * closedNarrowest && width <= 2 * closedWidest &&
+               !shot->isBlack(second.width / 2, 2 * openRow);
+    });
+    // Drawn in those pixels, not doubled from half as many by the compositor: the body's
+    // anti-aliased edges and corners change within 2 x 2 squares, which doubling never does.
+    int detailed = 0;
+    for (int y = 0; shot && y + 1 < 2 * 30; y += 2) {
+        for (int x = second.width / 2 - 250; x + 1 < second.width / 2 + 250; x += 2) {
+            const std::uint32_t corner = shot->rgb(x, y);
+            detailed += shot->rgb(x + 1, y) != corner || shot->rgb(x, y + 1) != corner ||
+                                shot->rgb(x + 1, y + 1) != corner
+                            ? 1
+                            : 0;
+        }
+    }
+    EXPECT_GE(detailed, 20);
+    EXPECT_TRUE(drawn) << (shot ? std::to_string(shot->width()) + " wide, body " +
+                                      std::to_string(
+                                          shot->blackRunWidth(2 * closedRow, second.width / 2))
+                                : std::string("no screenshot"));
+    EXPECT_TRUE(peers().orlet->running()) << peers().orlet->err();
+}
+
 // Last: the session ends.
 TEST_F(WaylandNotchDesktop, WhenTheCompositorEndsOrletEndsWithItInsteadOfLingeringUnseen) {
     peers().desktop->command("exit"); // sway may be gone before it answers

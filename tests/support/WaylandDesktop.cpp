@@ -134,10 +134,14 @@ bool WaylandDesktop::addOutput(const Output& output) {
                                           " position " + position(output));
 }
 
-std::optional<Image> WaylandDesktop::screenshot() const {
+std::optional<Image> WaylandDesktop::screenshot(const std::string& output) const {
     const fs::path file = directory_.path() / "shot.png";
-    const auto result = ChildProcess::run({"/usr/bin/grim", file.string()},
-                                          {{"PATH", path}, {"WAYLAND_DISPLAY", socket_}});
+    std::vector<std::string> argv{"/usr/bin/grim"};
+    if (!output.empty()) {
+        argv.insert(argv.end(), {"-o", output});
+    }
+    argv.push_back(file.string());
+    const auto result = ChildProcess::run(argv, {{"PATH", path}, {"WAYLAND_DISPLAY", socket_}});
     if (result.exitCode != 0) {
         return std::nullopt;
     }

@@ -37,8 +37,8 @@ public:
     bool command(const std::string& text) const;
     // A new headless output placed and sized as `output` says, once sway shows it.
     bool addOutput(const Output& output);
-    // The whole desktop, or empty when grim failed.
-    std::optional<Image> screenshot() const;
+    // The whole desktop, or one output in its own pixels; empty when grim failed.
+    std::optional<Image> screenshot(const std::string& output = {}) const;
 
 private:
     WaylandDesktop() = default;
