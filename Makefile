@@ -67,6 +67,7 @@ bench: deps
 	@bench/agent-wings-cpu.sh build-bench $(IDLE_SECONDS)
 	@bench/app-wings.sh build-bench $(IDLE_SECONDS)
 	@bench/open-notch.sh build-bench $(IDLE_SECONDS)
+	@bench/wayland.sh build-bench $(IDLE_SECONDS)
 	@xvfb-run -a -s "-screen 0 1440x900x24" build-bench/bin/OpenNotchChurn 1000
 
 PREFIX ?= /usr/local
