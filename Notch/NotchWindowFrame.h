@@ -4,10 +4,10 @@
 
 namespace orlet {
 
-// Where the notch window sits when it is only as large as what it draws, as on Xwayland, whose
-// compositor does not honour an empty input shape: the body with its ears, the shadow beside and
-// below it, inside the panel's 648 x 224 at the top middle of the display. Rectangles are
-// panel-local unless named otherwise.
+// Where the notch window sits when it is only as large as what it draws, as under Xwayland,
+// where the compositor does not keep a window's input shape: the body with its ears, any shadow
+// beside and below it, inside the panel's 648 x 224 at the top middle of the display.
+// Rectangles are panel-local unless named otherwise.
 class NotchWindowFrame {
 public:
     // What a window showing a body moving from `from` to `to` must cover so nothing is cut:

@@ -131,7 +131,11 @@ void NotchPanel::applyWindowRect() {
     if (!followsBody_) {
         return;
     }
-    const int shadow = static_cast<int>(std::ceil(NotchBackground::padding()));
+    // mutter takes a window's input shape with its next frame and forgets it with the one
+    // after, so the whole window takes clicks. The closed notch casts no shadow: its window is
+    // the body alone. The open one keeps its shadow, and the pointer leaving it closes it.
+    const int shadow =
+        model_.usesOpenShape() ? static_cast<int>(std::ceil(NotchBackground::padding())) : 0;
     const QRect drawn = drawnBodyRect();
     const QRect target = targetBodyRect();
     // While the body moves the window only grows, so a spring's overshoot is never cut; at
@@ -147,10 +151,12 @@ void NotchPanel::applyWindowRect() {
     // size and place: the view would size itself to the root again on any change of it.
     contentItem()->setPosition(-QPointF(window_.topLeft()));
     setGeometry(NotchWindowFrame::onScreen(frame_, window_));
-    applyInputRegion();
+    // The new size reaches the server before the new input shape: the compositor cuts the
+    // shape to the size the window has when the shape arrives.
     if (x11_ != nullptr) {
         X11Display::flushQt();
     }
+    applyInputRegion();
 }
 
 QRect NotchPanel::bodyRect(Size body, bool openShape) {

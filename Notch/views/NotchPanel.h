@@ -15,8 +15,8 @@ class X11Display;
 // The transparent, frameless, never-focused window that shows one notch. On X11 it is left to
 // itself by the window manager (so it has no taskbar entry, sits on every workspace and above
 // full-screen windows), and its input shape holds the notch body only while the pointer is
-// there, so clicks reach the windows below everywhere else. Under Xwayland, whose compositor
-// does not honour that shape, the window itself is only as large as what it draws.
+// there, so clicks reach the windows below everywhere else. Under Xwayland, where the
+// compositor does not keep that shape, the window itself is only as large as what it draws.
 class NotchPanel : public QQuickView, public NotchSurface {
     Q_OBJECT
 
@@ -44,8 +44,9 @@ public:
     void setCompositorRunning(bool running);
     bool compositorRunning() const { return compositor_; }
 
-    // Whether the window shrinks to the body with its ears and shadow and moves with it, the
-    // scene staying where it was on screen; otherwise it keeps the panel's 648 x 224.
+    // Whether the window shrinks to the body with its ears (and the open notch's shadow) and
+    // moves with it, the scene staying where it was on screen; otherwise it keeps the panel's
+    // 648 x 224.
     void setFollowsBody(bool follows);
     bool followsBody() const { return followsBody_; }
     // The part of the panel the window covers now, panel-local.

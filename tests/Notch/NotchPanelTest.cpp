@@ -92,7 +92,8 @@ TEST_F(NotchPanelShape, AStartingCompositorLiftsTheCutAndTakesClicksOnlyOnTheBod
 namespace orlet {
 namespace {
 
-// As under Xwayland: the window is only as large as the body with its ears and shadow.
+// As under Xwayland: the window is only as large as the body with its ears, and the open
+// notch's shadow.
 class NotchPanelFollowingTheBody : public NotchPanelShape {
 protected:
     NotchPanelFollowingTheBody() {
@@ -116,9 +117,9 @@ protected:
     QPoint panelOrigin; ///< where the whole panel sat
 };
 
-TEST_F(NotchPanelFollowingTheBody, TheWindowCoversTheBodyAndItsShadowAndTheBodyNeverMovesOnScreen) {
+TEST_F(NotchPanelFollowingTheBody, TheWindowCoversWhatIsDrawnAndTheBodyNeverMovesOnScreen) {
     const QRect closed = panel_.targetBodyRect();
-    EXPECT_EQ(panel_.geometry(), onScreen(closed.adjusted(-40, 0, 40, 40)));
+    EXPECT_EQ(panel_.geometry(), onScreen(closed)) << "the closed notch casts no shadow";
     const QRectF restingBody = bodyOnScreen();
 
     model_.expand();
@@ -143,7 +144,7 @@ TEST_F(NotchPanelFollowingTheBody, TheWindowCoversTheBodyAndItsShadowAndTheBodyN
     runAnimation([&](QRect, QRect drawn) {
         EXPECT_TRUE(panel_.geometry().contains(onScreen(drawn))) << "at width " << drawn.width();
     });
-    EXPECT_EQ(panel_.geometry(), onScreen(closed.adjusted(-40, 0, 40, 40)));
+    EXPECT_EQ(panel_.geometry(), onScreen(closed));
     EXPECT_EQ(bodyOnScreen(), restingBody);
 
     panel_.setFollowsBody(false);
