@@ -151,8 +151,8 @@ void NotchPanel::applyWindowRect() {
     // size and place: the view would size itself to the root again on any change of it.
     contentItem()->setPosition(-QPointF(window_.topLeft()));
     setGeometry(NotchWindowFrame::onScreen(frame_, window_));
-    // The new size reaches the server before the new input shape: the compositor cuts the
-    // shape to the size the window has when the shape arrives.
+    // The new size reaches the server before the input shape made for it: a compositor cuts a
+    // shape to the window's size as it knows it.
     if (x11_ != nullptr) {
         X11Display::flushQt();
     }
