@@ -6,6 +6,7 @@
 #include "Platform/Log.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace orlet {
 
@@ -52,6 +53,12 @@ void NotchCoordinator::start() {
     if (!env_.pointer.start()) {
         qCWarning(logApp()) << "Cannot watch the pointer on this desktop; the notch opens only "
                                "when the pointer is over it";
+    } else if (!env_.pointer.seesLeaving()) {
+        qCInfo(logApp()) << "Hover is limited on this desktop: the pointer is seen only over X11 "
+                            "windows, so an open notch also closes"
+                         << idleClose.count()
+                         << "ms after the pointer was last seen, once it is "
+                            "not over the notch";
     }
 }
 
@@ -63,6 +70,7 @@ void NotchCoordinator::stop() {
     env_.pointer.stop();
     env_.pointer.onMove = nullptr;
     env_.screens.onChange = nullptr;
+    idleCheck_.cancel();
     controllers_.clear();
     if (env_.services) {
         env_.services->stop();
@@ -193,6 +201,49 @@ void NotchCoordinator::dispatchPointer() {
             panel.setIgnoresMouseEvents(!inside);
         }
     }
+    if (!env_.pointer.seesLeaving()) {
+        // One pending check at most: a movement only moves the mark it measures from.
+        lastMotion_ = env_.clock.now();
+        watchIdleOpenNotch();
+    }
+}
+
+void NotchCoordinator::watchIdleOpenNotch() {
+    if (!started_ || env_.pointer.seesLeaving() || idleCheck_.isPending()) {
+        return;
+    }
+    const bool anyOpen = std::any_of(controllers_.begin(), controllers_.end(),
+                                     [](const auto& c) { return c.second->model().isExpanded(); });
+    if (anyOpen) {
+        idleCheck_ = env_.clock.schedule(idleClose, [this] { closeIdleNotches(); });
+    }
+}
+
+void NotchCoordinator::closeIdleNotches() {
+    const Clock::Duration idle = env_.clock.now() - lastMotion_;
+    if (idle < idleClose) {
+        idleCheck_ = env_.clock.schedule(idleClose - idle, [this] { closeIdleNotches(); });
+        return;
+    }
+    // Over the notch it stays open, as when the pointer rests there. Over a window the process
+    // cannot see into, the pointer is nowhere near any notch.
+    constexpr double nowhere = -std::numeric_limits<double>::infinity();
+    const Point position = env_.pointer.seenPosition().value_or(Point{nowhere, nowhere});
+    for (auto& [id, controller] : controllers_) {
+        NotchViewModel& model = controller->model();
+        if (!model.isExpanded() || model.isMenuOpen() || model.isPinnedOpen() ||
+            model.hotRect().contains(position)) {
+            continue;
+        }
+        // Seen leaving now, and closed at once: the wait for a return is over.
+        model.pointerMoved(position);
+        model.collapse();
+        if (!controller->panel().ignoresMouseEvents()) {
+            controller->panel().setIgnoresMouseEvents(true);
+        }
+    }
+    // A notch still open is looked at again: the pointer may yet leave unseen.
+    watchIdleOpenNotch();
 }
 
 std::vector<DisplayInfo> NotchCoordinator::targetScreens() const {
@@ -232,6 +283,13 @@ void NotchCoordinator::rebuild() {
         auto controller =
             std::make_unique<NotchWindowController>(display, modelEnvironment(), env_.makeSurface);
         controller->model().setLiveActivity(currentLiveActivity());
+        // An open that no movement caused (a command, a click) starts the idle wait too.
+        connect(&controller->model(), &NotchViewModel::phaseChanged, this, [this] {
+            if (!env_.pointer.seesLeaving()) {
+                lastMotion_ = env_.clock.now();
+                watchIdleOpenNotch();
+            }
+        });
         controllers_.emplace(display.id, std::move(controller));
     }
 }

@@ -3,10 +3,12 @@
 #include "Notch/NotchWindowController.h"
 #include "Notch/PointerSource.h"
 #include "Notch/ScreenSource.h"
+#include "Platform/Clock.h"
 #include "Platform/LiveActivity.h"
 
 #include <QObject>
 #include <QUrl>
+#include <chrono>
 #include <map>
 #include <memory>
 
@@ -44,6 +46,10 @@ public:
         // What the "orlet:" commands reach beyond the notch; nullptr: nothing.
         URLCommandTargets* commandTargets = nullptr;
     };
+
+    // Where the pointer is not seen leaving, an open notch closes once no movement was seen for
+    // this long and the pointer is not over it.
+    static constexpr std::chrono::milliseconds idleClose{1500};
 
     explicit NotchCoordinator(Environment environment, QObject* parent = nullptr);
     ~NotchCoordinator() override;
@@ -86,6 +92,10 @@ private:
     std::vector<DisplayInfo> targetScreens() const;
     void rebuild();
     NotchViewModel::Environment modelEnvironment() const;
+    // Where leaving goes unseen: looks again at an open notch once the pointer was idle long
+    // enough.
+    void watchIdleOpenNotch();
+    void closeIdleNotches();
 
     Environment env_;
     bool showOnAllDisplays_;
@@ -95,6 +105,8 @@ private:
     std::optional<LiveActivity> announced_; ///< the winner last logged
     std::unique_ptr<URLCommands> urlCommands_;
     std::map<std::uint32_t, std::unique_ptr<NotchWindowController>> controllers_;
+    Clock::TimePoint lastMotion_{};
+    DelayedJob idleCheck_;
 };
 
 } // namespace orlet

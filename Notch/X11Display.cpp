@@ -1,6 +1,10 @@
 #include "Notch/X11Display.h"
 
+#include "Notch/XWaylandCheck.h"
+#include "Platform/Log.h"
+
 #include <QGuiApplication>
+#include <QScreen>
 #include <QSocketNotifier>
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
@@ -25,7 +29,14 @@ std::unique_ptr<X11Display> X11Display::open() {
     if (display == nullptr) {
         return nullptr;
     }
-    return std::unique_ptr<X11Display>(new X11Display(display));
+    std::unique_ptr<X11Display> opened(new X11Display(display));
+    // Qt's screens are the server's RandR outputs.
+    QStringList outputs;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        outputs.push_back(screen->name());
+    }
+    opened->checkXWayland(outputs);
+    return opened;
 }
 
 std::unique_ptr<X11Display> X11Display::openNamed(const char* name) {
@@ -33,7 +44,22 @@ std::unique_ptr<X11Display> X11Display::openNamed(const char* name) {
     if (display == nullptr) {
         return nullptr;
     }
-    return std::unique_ptr<X11Display>(new X11Display(display));
+    std::unique_ptr<X11Display> opened(new X11Display(display));
+    opened->checkXWayland({});
+    return opened;
+}
+
+void X11Display::checkXWayland(const QStringList& outputNames) {
+    int opcode = 0;
+    int event = 0;
+    int error = 0;
+    const bool extension = XQueryExtension(display_, "XWAYLAND", &opcode, &event, &error);
+    const XWaylandCheck::Result result =
+        XWaylandCheck::decide(qgetenv("ORLET_XWAYLAND"), extension, outputNames);
+    if (result.problem) {
+        qCWarning(logApp()).noquote() << *result.problem;
+    }
+    xwayland_ = result.xwayland;
 }
 
 X11Display::X11Display(_XDisplay* display) : display_(display) {
@@ -138,6 +164,19 @@ void X11Display::flushQt() {
     if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
         xcb_flush(x11->connection());
     }
+}
+
+bool X11Display::pointerOverWindow() const {
+    Window root = None;
+    Window child = None;
+    int rootX = 0;
+    int rootY = 0;
+    int x = 0;
+    int y = 0;
+    unsigned int buttons = 0;
+    const bool sameScreen = XQueryPointer(display_, DefaultRootWindow(display_), &root, &child,
+                                          &rootX, &rootY, &x, &y, &buttons);
+    return sameScreen && child != None;
 }
 
 bool X11Display::queryCompositor() const {

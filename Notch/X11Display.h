@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QRect>
+#include <QStringList>
 #include <memory>
 #include <vector>
 
@@ -35,6 +36,13 @@ public:
     // compositing manager as it starts and stops.
     bool compositorRunning() const { return compositor_; }
 
+    // Whether the server is Xwayland (see XWaylandCheck): there the notch window stays as small
+    // as what it draws, and the pointer is not seen leaving.
+    bool isXWayland() const { return xwayland_; }
+    // Whether the pointer is over a window of this server rather than its bare root. Rootless
+    // Xwayland shows no root: there the pointer is over a native window.
+    bool pointerOverWindow() const;
+
     // Sends what Qt has queued on its own connection. Qt flushes when it next paints or reads;
     // a shape change with nothing to paint would otherwise wait for the next pointer movement.
     static void flushQt();
@@ -55,12 +63,14 @@ private:
     // Events already in Xlib's queue are read on the next turn of the event loop.
     void pickUpQueuedEvents();
     bool queryCompositor() const;
+    void checkXWayland(const QStringList& outputNames);
 
     _XDisplay* display_;
     unsigned long compositorSelection_ = 0;
     int xinputOpcode_ = -1;
     int xfixesEventBase_ = -1;
     bool compositor_ = false;
+    bool xwayland_ = false;
     std::unique_ptr<QSocketNotifier> notifier_;
 };
 

@@ -30,6 +30,17 @@ bool X11PointerSource::start() {
     return true;
 }
 
+bool X11PointerSource::seesLeaving() const {
+    return display_ == nullptr || !display_->isXWayland();
+}
+
+std::optional<Point> X11PointerSource::seenPosition() const {
+    if (display_ != nullptr && display_->isXWayland() && !display_->pointerOverWindow()) {
+        return std::nullopt;
+    }
+    return position();
+}
+
 void X11PointerSource::stop() {
     disconnect(connection_);
 }

@@ -20,6 +20,8 @@ public:
     Point position() const override;
     bool start() override;
     void stop() override;
+    bool seesLeaving() const override;
+    std::optional<Point> seenPosition() const override;
 
 private:
     X11Display* display_;

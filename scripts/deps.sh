@@ -51,6 +51,8 @@ packages=(
     # native Wayland panels: libwayland and its scanner; Qt's wayland platform for the windows;
     # headless sway and grim for the Wayland desktop tests
     libwayland-dev libwayland-bin qt6-wayland sway grim
+    # GNOME's Wayland compositor headless, with Xwayland, for the notch's X11 window under it
+    mutter xwayland
 )
 # The symbol font comes from the npm registry; any npm will do, Debian's when there is none.
 command -v npm >/dev/null || packages+=(npm)

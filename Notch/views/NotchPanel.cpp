@@ -2,8 +2,10 @@
 
 #include "Notch/NotchGeometry.h"
 #include "Notch/NotchViewModel.h"
+#include "Notch/NotchWindowFrame.h"
 #include "Notch/ScreenCoordinates.h"
 #include "Notch/X11Display.h"
+#include "Notch/views/NotchBackground.h"
 #include "Notch/views/NotchContent.h"
 #include "Notch/views/NotchViewSetup.h"
 #include "Platform/Log.h"
@@ -51,10 +53,13 @@ NotchPanel::NotchPanel(NotchViewModel& model, X11Display* x11, QQmlEngine& engin
     if (QQuickItem* root = rootObject()) {
         body_ = root->findChild<QQuickItem*>(QStringLiteral("body"));
     }
+    window_ = NotchWindowFrame::panel();
     if (body_) {
         // The body springs past its target and back: the shape follows what is drawn.
-        connect(body_, &QQuickItem::widthChanged, this, &NotchPanel::applyBoundingShape);
-        connect(body_, &QQuickItem::heightChanged, this, &NotchPanel::applyBoundingShape);
+        for (auto change : {&QQuickItem::widthChanged, &QQuickItem::heightChanged}) {
+            connect(body_, change, this, &NotchPanel::applyWindowRect);
+            connect(body_, change, this, &NotchPanel::applyBoundingShape);
+        }
     }
 
     if (x11_ != nullptr) {
@@ -72,10 +77,15 @@ NotchPanel::NotchPanel(NotchViewModel& model, X11Display* x11, QQmlEngine& engin
         });
     }
     connect(&model_, &NotchViewModel::shapeChanged, this, [this] {
+        applyWindowRect();
         applyBoundingShape();
         applyInputRegion();
     });
     create();
+    if (x11_ != nullptr && x11_->isXWayland()) {
+        qCInfo(logApp()) << "Xwayland: the notch window is only as large as the notch it shows";
+        setFollowsBody(true);
+    }
     applyInputRegion();
     applyBoundingShape();
 }
@@ -86,8 +96,66 @@ void NotchPanel::setFrame(const Rect& frame) {
     const QScreen* primary = QGuiApplication::primaryScreen();
     const QRectF qt =
         ScreenCoordinates(primary != nullptr ? primary->geometry() : QRect()).toQt(frame);
-    setGeometry(qt.toRect());
+    frame_ = qt.toRect();
+    setGeometry(NotchWindowFrame::onScreen(frame_, window_));
     // The hit area is kept in window coordinates: it moves with the window.
+    applyInputRegion();
+}
+
+void NotchPanel::setFollowsBody(bool follows) {
+    if (follows == followsBody_) {
+        return;
+    }
+    followsBody_ = follows;
+    QQuickItem* root = rootObject();
+    if (follows) {
+        // The scene keeps the panel's size; the smaller window shows the part around the body.
+        // Sized before the mode changes: in this mode a change of the root's size, even one
+        // queued from before, would size the window back to the whole panel.
+        if (root != nullptr) {
+            root->setSize(QSizeF(NotchWindowFrame::panel().size()));
+        }
+        setResizeMode(QQuickView::SizeViewToRootObject);
+        applyWindowRect();
+    } else {
+        window_ = NotchWindowFrame::panel();
+        contentItem()->setPosition({0, 0});
+        setGeometry(NotchWindowFrame::onScreen(frame_, window_));
+        setResizeMode(QQuickView::SizeRootObjectToView);
+    }
+    applyInputRegion();
+    applyBoundingShape();
+}
+
+void NotchPanel::applyWindowRect() {
+    if (!followsBody_) {
+        return;
+    }
+    // mutter takes a window's input shape with its next frame and forgets it with the one
+    // after, so the whole window takes clicks. The closed notch casts no shadow: its window is
+    // the body alone. The open one keeps its shadow, and the pointer leaving it closes it.
+    const int shadow =
+        model_.usesOpenShape() ? static_cast<int>(std::ceil(NotchBackground::padding())) : 0;
+    const QRect drawn = drawnBodyRect();
+    const QRect target = targetBodyRect();
+    // While the body moves the window only grows, so a spring's overshoot is never cut; at
+    // rest it fits the body again.
+    const QRect next = drawn == target
+                           ? NotchWindowFrame::covering(target, target, shadow)
+                           : NotchWindowFrame::covering(drawn, target, shadow).united(window_);
+    if (next == window_ && geometry() == NotchWindowFrame::onScreen(frame_, window_)) {
+        return;
+    }
+    window_ = next;
+    // The scene moves the other way, so the body stays put on screen. The root item keeps its
+    // size and place: the view would size itself to the root again on any change of it.
+    contentItem()->setPosition(-QPointF(window_.topLeft()));
+    setGeometry(NotchWindowFrame::onScreen(frame_, window_));
+    // The new size reaches the server before the input shape made for it: a compositor cuts a
+    // shape to the window's size as it knows it.
+    if (x11_ != nullptr) {
+        X11Display::flushQt();
+    }
     applyInputRegion();
 }
 
@@ -134,9 +202,12 @@ void NotchPanel::applyInputRegion() {
         return;
     }
     std::vector<QRect> rects;
-    if (!ignoresMouseEvents_) {
+    // Under Xwayland the pointer is seen only over X windows: the body always takes the
+    // pointer, or hovering it would never be noticed.
+    if (!ignoresMouseEvents_ || followsBody_) {
         // Only the body takes clicks: beside it they still reach the windows below.
-        rects.push_back(devicePixels(QRectF(targetBodyRect()), devicePixelRatio()));
+        rects.push_back(devicePixels(QRectF(targetBodyRect().translated(-window_.topLeft())),
+                                     devicePixelRatio()));
     }
     x11_->setInputRegion(winId(), rects);
 }
@@ -146,7 +217,7 @@ void NotchPanel::applyBoundingShape() {
         return;
     }
     // Without a compositor clear pixels show black: cut the window to the body as drawn.
-    const QRegion region(drawnBodyRect());
+    const QRegion region(drawnBodyRect().translated(-window_.topLeft()));
     if (region == mask()) {
         return;
     }

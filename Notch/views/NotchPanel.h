@@ -15,7 +15,8 @@ class X11Display;
 // The transparent, frameless, never-focused window that shows one notch. On X11 it is left to
 // itself by the window manager (so it has no taskbar entry, sits on every workspace and above
 // full-screen windows), and its input shape holds the notch body only while the pointer is
-// there, so clicks reach the windows below everywhere else.
+// there, so clicks reach the windows below everywhere else. Under Xwayland, where the
+// compositor does not keep that shape, the window itself is only as large as what it draws.
 class NotchPanel : public QQuickView, public NotchSurface {
     Q_OBJECT
 
@@ -43,14 +44,26 @@ public:
     void setCompositorRunning(bool running);
     bool compositorRunning() const { return compositor_; }
 
+    // Whether the window shrinks to the body with its ears (and the open notch's shadow) and
+    // moves with it, the scene staying where it was on screen; otherwise it keeps the panel's
+    // 648 x 224.
+    void setFollowsBody(bool follows);
+    bool followsBody() const { return followsBody_; }
+    // The part of the panel the window covers now, panel-local.
+    QRect windowRect() const { return window_; }
+
 private:
     void applyInputRegion();
     void applyBoundingShape();
+    void applyWindowRect();
 
     NotchViewModel& model_;
     X11Display* x11_;
     bool ignoresMouseEvents_ = true;
     bool compositor_ = true;
+    bool followsBody_ = false;
+    QRect frame_;               ///< the panel on screen, Qt coordinates
+    QRect window_;              ///< panel-local
     QPointer<QQuickItem> body_; ///< the drawn body of the view
     QPointer<NotchContent> content_;
 };

@@ -281,6 +281,101 @@ TEST_F(Coordinator, NoDisplaysMeansNoNotches) {
     EXPECT_EQ(coordinator().primaryController(), nullptr);
 }
 
+// As under Xwayland: movements are reported only over the process's own windows, and the
+// server keeps the last position it saw when the pointer goes over a native window.
+class CoordinatorNotSeeingLeaves : public Coordinator {
+protected:
+    CoordinatorNotSeeingLeaves() {
+        pointer_.leaving = false;
+        coordinator().start();
+        pointer_.moveTo(overNotch);
+        clock_.advance(150ms);
+    }
+
+    // The pointer goes over a native window: no movement reaches the process.
+    void jumpAwayUnseen() { pointer_.overOtherWindow = true; }
+
+    const Point overNotch{720, 895};
+};
+
+TEST_F(CoordinatorNotSeeingLeaves,
+       AnOpenNotchClosesOnlyWhenIdleAndTheServerHasThePointerElsewhere) {
+    enum class Hold { nothing, menu, pin };
+    struct Case {
+        const char* name;
+        bool seesLeaving;
+        bool jumpsAway;
+        Hold hold;
+        bool closes;
+    };
+    const Case cases[] = {
+        {"a jump to a native window closes it", false, true, Hold::nothing, true},
+        {"the pointer resting over it keeps it open", false, false, Hold::nothing, false},
+        {"a menu or a drag out holds it", false, true, Hold::menu, false},
+        {"a pinned notch stays", false, true, Hold::pin, false},
+        {"where leaving is seen, the normal rules alone apply", true, true, Hold::nothing, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pointer_.leaving = c.seesLeaving;
+        pointer_.overOtherWindow = false;
+        coordinator().stop();
+        coordinator().start();
+        pointer_.moveTo(overNotch);
+        clock_.advance(150ms);
+        ASSERT_TRUE(model(1).isExpanded());
+        if (c.hold == Hold::menu) {
+            coordinator().setMenuOpen(true);
+        } else if (c.hold == Hold::pin) {
+            model(1).setPinnedOpen(true);
+        }
+        if (c.jumpsAway) {
+            jumpAwayUnseen();
+        }
+        // Measured from the opening, the last thing seen.
+        clock_.advance(NotchCoordinator::idleClose - 1ms);
+        EXPECT_TRUE(model(1).isExpanded());
+        clock_.advance(1ms);
+        EXPECT_EQ(model(1).isExpanded(), !c.closes);
+        clock_.advance(10s);
+        EXPECT_EQ(model(1).isExpanded(), !c.closes) << "later checks change nothing";
+        if (c.closes) {
+            EXPECT_FALSE(model(1).isHovering());
+            EXPECT_TRUE(panel(1).ignoresMouseEvents());
+        }
+        coordinator().setMenuOpen(false);
+    }
+}
+
+TEST_F(CoordinatorNotSeeingLeaves, EachMovementRestartsTheWaitAndTheNotchReopensWhenHoveredAgain) {
+    for (int step = 0; step < 4; ++step) {
+        clock_.advance(1s);
+        pointer_.moveTo({overNotch.x + step, overNotch.y});
+    }
+    jumpAwayUnseen();
+    clock_.advance(NotchCoordinator::idleClose - 1ms);
+    EXPECT_TRUE(model(1).isExpanded());
+    clock_.advance(1ms);
+    EXPECT_FALSE(model(1).isExpanded());
+
+    pointer_.overOtherWindow = false;
+    pointer_.moveTo(overNotch);
+    clock_.advance(150ms);
+    EXPECT_TRUE(model(1).isExpanded()) << "the notch knows the pointer had left";
+}
+
+TEST_F(CoordinatorNotSeeingLeaves, ANotchOpenedWithoutThePointerClosesOnceTheServerHasItElsewhere) {
+    model(1).collapse();
+    pointer_.moveTo({100, 100});
+    jumpAwayUnseen();
+    clock_.advance(10s);
+    model(2).expand();
+    clock_.advance(NotchCoordinator::idleClose - 1ms);
+    EXPECT_TRUE(model(2).isExpanded());
+    clock_.advance(1ms);
+    EXPECT_FALSE(model(2).isExpanded());
+}
+
 TEST(ScreenCoordinates, FlipsAroundThePrimaryDisplay) {
     const ScreenCoordinates coordinates(QRect(0, 0, 1440, 900));
     EXPECT_EQ(coordinates.toNotch(QPointF(720, 0)), (Point{720, 900}));

@@ -5,6 +5,7 @@
 #include "Notch/NotchViewModel.h"
 #include "Platform/DefaultsStore.h"
 #include "Platform/ManualClock.h"
+#include "QtTestSupport.h"
 #include "Settings/AppSettings.h"
 #include "Style/views/ViewEngine.h"
 #include "TemporaryDirectory.h"
@@ -90,6 +91,66 @@ TEST_F(NotchPanelShape, AStartingCompositorLiftsTheCutAndTakesClicksOnlyOnTheBod
 
 namespace orlet {
 namespace {
+
+// As under Xwayland: the window is only as large as the body with its ears, and the open
+// notch's shadow.
+class NotchPanelFollowingTheBody : public NotchPanelShape {
+protected:
+    NotchPanelFollowingTheBody() {
+        panel_.setCompositorRunning(true);
+        panel_.setFrame(NotchGeometry::panelFrame({0, 0, 1440, 900}));
+        panelOrigin = panel_.geometry().topLeft();
+        panel_.setFollowsBody(true);
+        settle();
+    }
+
+    // Where the body with its ears is drawn on screen: the window's place plus its place in
+    // the scene.
+    QRectF bodyOnScreen() const {
+        const QQuickItem* frame =
+            panel_.rootObject()->findChild<QQuickItem*>(QStringLiteral("frame"));
+        const QPointF scene = frame->mapToScene({0, 0});
+        return QRectF(QPointF(panel_.position()) + scene, frame->size());
+    }
+    QRect onScreen(QRect local) const { return local.translated(panelOrigin); }
+
+    QPoint panelOrigin; ///< where the whole panel sat
+};
+
+TEST_F(NotchPanelFollowingTheBody, TheWindowCoversWhatIsDrawnAndTheBodyNeverMovesOnScreen) {
+    const QRect closed = panel_.targetBodyRect();
+    EXPECT_EQ(panel_.geometry(), onScreen(closed)) << "the closed notch casts no shadow";
+    const QRectF restingBody = bodyOnScreen();
+
+    model_.expand();
+    const QRect open = panel_.targetBodyRect();
+    settle();
+    int widest = 0;
+    runAnimation([&](QRect, QRect drawn) {
+        // Nothing drawn is cut, and the window never covers more than the panel did.
+        EXPECT_TRUE(panel_.geometry().contains(onScreen(drawn))) << "at width " << drawn.width();
+        EXPECT_TRUE(onScreen(QRect(0, 0, 648, 224)).contains(panel_.geometry()));
+        // The scene stays where it was: the body hangs at the same place, centred (anchors
+        // round an odd width's centre to a whole pixel).
+        EXPECT_NEAR(bodyOnScreen().center().x(), restingBody.center().x(), 0.5);
+        EXPECT_EQ(bodyOnScreen().y(), panelOrigin.y());
+        widest = std::max(widest, panel_.geometry().width());
+    });
+    EXPECT_GE(widest, open.width());
+    EXPECT_EQ(panel_.geometry(), onScreen(QRect(0, 0, 648, 224)))
+        << "the open notch's shadow fills the panel";
+
+    model_.collapse();
+    runAnimation([&](QRect, QRect drawn) {
+        EXPECT_TRUE(panel_.geometry().contains(onScreen(drawn))) << "at width " << drawn.width();
+    });
+    EXPECT_EQ(panel_.geometry(), onScreen(closed));
+    EXPECT_EQ(bodyOnScreen(), restingBody);
+
+    panel_.setFollowsBody(false);
+    EXPECT_EQ(panel_.geometry(), onScreen(QRect(0, 0, 648, 224)));
+    EXPECT_EQ(bodyOnScreen(), restingBody);
+}
 
 TEST(NotchModule, QmlReadsTheNotchEnumerationsByTheirCapitalisedNames) {
     ViewEngine engine;

@@ -36,6 +36,8 @@ constexpr int openNarrowest = 550;
 constexpr int openWidest = 600;
 // Inside the closed body, and below it but inside the open one.
 constexpr int closedRow = 5;
+// The closed body with its ears: 190 + 2 x 6.
+constexpr int closedBodyWidth = 202;
 constexpr int openRow = 160;
 
 const Monitor leftMonitor{"L", 0, 0, 1440, 900, true};
@@ -293,6 +295,59 @@ TEST_F(OneMonitorDesktop, ACompositorThatQuitsLeavesNoBlackPanelBehind) {
     desktop_->movePointer(x, 10);
     EXPECT_TRUE(waitForScreen([&](const Image& shown) { return isOpenAt(shown, x); }, image))
         << describe(image) << orlet->err();
+}
+
+// The window that follows the body, as under Xwayland, shows the notch exactly as the whole
+// panel does, closed and open, while it covers no more than the body it shows.
+TEST_F(OneMonitorDesktop, AWindowFollowingTheBodyShowsTheNotchExactlyAsTheWholePanelDoes) {
+    desktop_->startCompositor();
+    const int x = middle(screen);
+    // Screenshots until `wanted` shows and the picture holds still.
+    const auto steady = [&](const std::function<bool(const Image&)>& wanted) {
+        Image previous;
+        Image last;
+        const bool settled = eventually([&] {
+            previous = last;
+            last = screenshot();
+            int changed = -1;
+            if (previous.width() > 0) {
+                last.differenceFrom(previous, &changed);
+            }
+            return wanted(last) && changed == 0;
+        });
+        EXPECT_TRUE(settled) << describe(last);
+        return last;
+    };
+    struct Look {
+        Image closed;
+        Image open;
+        std::vector<PixelRect> closedWindows;
+        std::vector<PixelRect> openWindows;
+    };
+    std::vector<Look> looks;
+    for (const char* followsBody : {"0", "1"}) {
+        SCOPED_TRACE(std::string("ORLET_XWAYLAND=") + followsBody);
+        const auto orlet = home_.start(*desktop_, {}, {{"ORLET_XWAYLAND", followsBody}});
+        ASSERT_TRUE(waitForNotches(1)) << shownNotches() << orlet->err();
+        Look look;
+        look.closed = steady([&](const Image& shown) { return isClosedAt(shown, x); });
+        look.closedWindows = frames(notches());
+        desktop_->movePointer(x, 10);
+        look.open = steady([&](const Image& shown) { return isOpenAt(shown, x); });
+        look.openWindows = frames(notches());
+        desktop_->movePointer(x, 600);
+        orlet->stop();
+        ASSERT_TRUE(waitForNotches(0));
+        looks.push_back(std::move(look));
+    }
+    int changed = 0;
+    EXPECT_EQ(looks[1].closed.differenceFrom(looks[0].closed, &changed), PixelRect{});
+    EXPECT_EQ(looks[1].open.differenceFrom(looks[0].open, &changed), PixelRect{});
+    EXPECT_EQ(looks[0].closedWindows, std::vector<PixelRect>{panelOn(screen)});
+    const PixelRect closedBody{x - closedBodyWidth / 2, 0, closedBodyWidth, 24};
+    EXPECT_EQ(looks[1].closedWindows, std::vector<PixelRect>{closedBody});
+    EXPECT_EQ(looks[1].openWindows, std::vector<PixelRect>{panelOn(screen)})
+        << "the open notch's shadow fills the panel";
 }
 
 TEST_F(OneMonitorDesktop, ASecondStartHandsItsURLToTheRunningOneAndExits) {

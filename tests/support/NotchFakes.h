@@ -27,6 +27,10 @@ public:
     Point position() const override { return at; }
     bool start() override { return started = true; }
     void stop() override { started = false; }
+    bool seesLeaving() const override { return leaving; }
+    std::optional<Point> seenPosition() const override {
+        return overOtherWindow ? std::nullopt : std::optional<Point>(at);
+    }
     void moveTo(Point point) {
         at = point;
         if (onMove) {
@@ -35,6 +39,8 @@ public:
     }
     Point at{0, 0};
     bool started = false;
+    bool leaving = true;
+    bool overOtherWindow = false; ///< a window this process cannot see into
 };
 
 // What happened to the windows of the notches, all of them together.

@@ -602,7 +602,11 @@ Image XDesktop::screenshot(const std::filesystem::path& path) {
 }
 
 std::vector<WindowInfo> XDesktop::windowsNamed(const std::string& name) const {
-    const Connection connection(display_);
+    return windowsNamedOn(display_, name);
+}
+
+std::vector<WindowInfo> windowsNamedOn(const std::string& displayName, const std::string& name) {
+    const Connection connection(displayName);
     Display* display = connection.get();
     Window root = 0, parent = 0;
     Window* children = nullptr;

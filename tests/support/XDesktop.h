@@ -136,6 +136,9 @@ private:
     std::vector<std::uint8_t> rgb_;
 };
 
+// Viewable top-level windows of that name on the X display `display`, bottom to top.
+std::vector<WindowInfo> windowsNamedOn(const std::string& display, const std::string& name);
+
 // A private X server for one test, its root white (grey where xcompmgr paints it), gone with
 // everything it started when the object goes.
 class XDesktop {
