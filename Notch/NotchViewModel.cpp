@@ -1,5 +1,7 @@
 #include "Notch/NotchViewModel.h"
 
+#include "Platform/Log.h"
+
 #include <QPointer>
 
 namespace orlet {
@@ -194,6 +196,9 @@ void NotchViewModel::setPhase(Phase phase, Animation animation) {
     phase_ = phase;
     emit phaseChanged();
     notifyShape();
+    // After the shape, whose input region is then on its way: a desktop test where no
+    // screenshot can be taken follows the pointer's effect here.
+    qCDebug(logApp()) << (phase == Phase::expanded ? "The notch opens" : "The notch closes");
 }
 
 void NotchViewModel::setHovering(bool hovering) {

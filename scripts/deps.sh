@@ -53,6 +53,9 @@ packages=(
     libwayland-dev libwayland-bin qt6-wayland sway grim
     # GNOME's Wayland compositor headless, with Xwayland, for the notch's X11 window under it
     mutter xwayland
+    # headless KWin for the same tests on Plasma, and the fake-input protocol its test pointer
+    # speaks
+    kwin-wayland plasma-wayland-protocols
 )
 # The symbol font comes from the npm registry; any npm will do, Debian's when there is none.
 command -v npm >/dev/null || packages+=(npm)

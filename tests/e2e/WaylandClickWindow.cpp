@@ -1,5 +1,6 @@
 // A plain native Wayland window that fills what the compositor gives it and prints where each
-// press lands, in its own coordinates: what lies below the notch in the tests.
+// press lands, in its own coordinates: what lies below the notch in the tests. With --fill it
+// asks for the whole output, undecorated, where the compositor would place it otherwise.
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -35,6 +36,11 @@ int main(int argc, char** argv) {
     ClickWindow window;
     window.setTitle(QStringLiteral("click-window"));
     window.resize(400, 300);
-    window.show();
+    if (application.arguments().contains(QStringLiteral("--fill"))) {
+        window.setFlag(Qt::FramelessWindowHint);
+        window.showFullScreen();
+    } else {
+        window.show();
+    }
     return QGuiApplication::exec();
 }

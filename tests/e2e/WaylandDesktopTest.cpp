@@ -3,12 +3,10 @@
 // Orlet and one pointer serve every case, in order.
 #include "WaylandDesktop.h"
 
-#include "OrletHome.h"
+#include "WaylandNotchSession.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <string>
-#include <unistd.h>
 
 namespace orlet::test {
 namespace {
@@ -43,18 +41,16 @@ bool isOpenAt(const Image& image, int x) {
 
 struct Peers {
     std::string skip;
-    std::unique_ptr<WaylandDesktop> desktop;
-    std::unique_ptr<OrletHome> home;
-    std::unique_ptr<BackgroundProcess> window;
-    std::unique_ptr<BackgroundProcess> orlet;
-    std::unique_ptr<BackgroundProcess> pointer;
-    int steps = -1; ///< where the pointer's steps are written
-    int done = 0;
+    std::unique_ptr<WaylandNotchSession> session;
 };
 
 Peers& peers() {
     static Peers instance;
     return instance;
+}
+
+std::string extent(const WaylandDesktop::Output& right) {
+    return std::to_string(right.x + right.width) + "x" + std::to_string(right.height);
 }
 
 class WaylandNotchDesktop : public ::testing::Test {
@@ -65,75 +61,38 @@ protected:
             p.skip = *missing;
             return;
         }
-        p.desktop = WaylandDesktop::startSway(first);
-        if (!p.desktop) {
+        auto desktop = WaylandDesktop::startSway(first);
+        if (!desktop) {
             p.skip = "sway did not start";
             return;
         }
-        // A native window below the notch, filling the first output.
-        p.window = p.desktop->launch({ORLET_CLICK_WINDOW_PATH},
-                                     {{"QT_QPA_PLATFORM", "wayland"}, {"HOME", "/tmp"}});
-        int pipe[2] = {-1, -1};
-        if (::pipe2(pipe, O_CLOEXEC) != 0) {
-            p.skip = "no pipe";
-            return;
-        }
-        Environment pointerEnvironment = p.desktop->environment();
-        p.pointer = std::make_unique<BackgroundProcess>(
-            std::vector<std::string>{ORLET_WAYLAND_POINTER_PATH, extent(first)}, pointerEnvironment,
-            pipe[0]);
-        ::close(pipe[0]);
-        p.steps = pipe[1];
-        p.home = std::make_unique<OrletHome>();
-        Environment environment = p.home->environment();
-        const Environment desktop = p.desktop->environment();
-        environment.insert(desktop.begin(), desktop.end());
-        environment["ORLET_REPORT_STARTUP"] = "1";
-        environment["QT_LOGGING_RULES"] = "com.brambleowl.orlet.app.info=true";
-        p.orlet = std::make_unique<BackgroundProcess>(std::vector<std::string>{ORLET_APP_PATH},
-                                                      environment);
+        // The window below the notch fills the first output, as sway tiles it.
+        p.session = std::make_unique<WaylandNotchSession>(
+            std::move(desktop),
+            WaylandNotchSession::Programs{ORLET_APP_PATH, ORLET_CLICK_WINDOW_PATH,
+                                          ORLET_WAYLAND_POINTER_PATH},
+            extent(first), std::vector<std::string>{},
+            Environment{{"QT_LOGGING_RULES", "com.brambleowl.orlet.app.info=true"}});
     }
 
-    static void TearDownTestSuite() {
-        Peers& p = peers();
-        if (p.steps >= 0) {
-            ::close(p.steps);
-        }
-        p.orlet.reset();
-        p.pointer.reset();
-        p.window.reset();
-        p.desktop.reset();
-        p.home.reset();
-    }
+    static void TearDownTestSuite() { peers().session.reset(); }
 
     void SetUp() override {
         if (!peers().skip.empty()) {
             GTEST_SKIP() << peers().skip;
         }
-        Peers& p = peers();
-        ASSERT_TRUE(p.orlet->waitForErr("first frame after", 20s)) << p.orlet->err();
-        ASSERT_TRUE(p.window->waitForOut("shown")) << p.window->err();
-        ASSERT_TRUE(p.pointer->waitForOut("ready")) << p.pointer->err();
+        ASSERT_TRUE(session().ready());
     }
 
-    static std::string extent(const WaylandDesktop::Output& right) {
-        return std::to_string(right.x + right.width) + "x" + std::to_string(right.height);
-    }
+    static WaylandNotchSession& session() { return *peers().session; }
 
-    // One pointer step, done once the compositor has it.
-    static void step(const std::string& line) {
-        Peers& p = peers();
-        const std::string text = line + "\n";
-        ASSERT_EQ(::write(p.steps, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-        ++p.done;
-        ASSERT_TRUE(p.pointer->waitForOut("done " + std::to_string(p.done))) << p.pointer->err();
-    }
+    static void step(const std::string& line) { ASSERT_TRUE(session().step(line)); }
 
     // Waits for the desktop to look as `looks` says; the last screenshot tells why not.
     static ::testing::AssertionResult looks(const std::function<bool(const Image&)>& check) {
         std::optional<Image> image;
         if (eventually([&] {
-                image = peers().desktop->screenshot();
+                image = session().desktop().screenshot();
                 return image && check(*image);
             })) {
             return ::testing::AssertionSuccess();
@@ -156,7 +115,7 @@ protected:
 };
 
 TEST_F(WaylandNotchDesktop, TheBackendIsChosenAndLoggedOnceAndAClosedNotchSitsAtTheTopMiddle) {
-    const std::string err = peers().orlet->err();
+    const std::string err = session().orlet().err();
     const std::string chosen = "Notch panels on Wayland: the compositor offers wlr-layer-shell";
     ASSERT_NE(err.find(chosen), std::string::npos) << err;
     EXPECT_EQ(err.find(chosen), err.rfind(chosen));
@@ -180,18 +139,18 @@ TEST_F(WaylandNotchDesktop, AClickBesideTheBodyReachesTheWindowBelowAndOneOnTheB
     // Inside the panel's 648 x 224, well away from the closed body and its hot strip.
     const int besideX = middle(first) - 300;
     step("click " + std::to_string(besideX) + " 12");
-    EXPECT_TRUE(peers().window->waitForOut("press " + std::to_string(besideX) + " 12"))
-        << peers().window->out();
+    EXPECT_TRUE(session().window().waitForOut("press " + std::to_string(besideX) + " 12"))
+        << session().window().out();
     step("click " + std::to_string(middle(first)) + " 4");
     step("jump " + std::to_string(middle(first)) + " 600");
-    EXPECT_EQ(peers().window->out().find("press " + std::to_string(middle(first))),
+    EXPECT_EQ(session().window().out().find("press " + std::to_string(middle(first))),
               std::string::npos)
-        << peers().window->out();
+        << session().window().out();
     EXPECT_TRUE(looks([](const Image& image) { return isClosedAt(image, middle(first)); }));
 }
 
 TEST_F(WaylandNotchDesktop, AnOutputThatComesGetsANotchOfItsOwnThatThePointerOpensAlone) {
-    ASSERT_TRUE(peers().desktop->addOutput(second));
+    ASSERT_TRUE(session().desktop().addOutput(second));
     EXPECT_TRUE(looks([](const Image& image) {
         return image.width() == second.x + second.width && isClosedAt(image, middle(first)) &&
                isClosedAt(image, middle(second));
@@ -205,14 +164,14 @@ TEST_F(WaylandNotchDesktop, AnOutputThatComesGetsANotchOfItsOwnThatThePointerOpe
     step("jump " + std::to_string(middle(second)) + " 600");
     EXPECT_TRUE(looks([](const Image& image) { return isClosedAt(image, middle(second)); }));
 
-    EXPECT_TRUE(peers().orlet->running()) << peers().orlet->err();
+    EXPECT_TRUE(session().orlet().running()) << session().orlet().err();
 }
 
 TEST_F(WaylandNotchDesktop, AtScaleTwoTheNotchKeepsItsSizeOnTheDesktopInTwiceThePixels) {
-    ASSERT_TRUE(peers().desktop->command("output " + second.name + " scale 2"));
+    ASSERT_TRUE(session().desktop().command("output " + second.name + " scale 2"));
     std::optional<Image> shot;
     const bool drawn = eventually([&] {
-        shot = peers().desktop->screenshot(second.name);
+        shot = session().desktop().screenshot(second.name);
         if (!shot || shot->width() != second.width) {
             return false;
         }
@@ -239,16 +198,16 @@ TEST_F(WaylandNotchDesktop, AtScaleTwoTheNotchKeepsItsSizeOnTheDesktopInTwiceThe
                                       std::to_string(
                                           shot->blackRunWidth(2 * closedRow, second.width / 2))
                                 : std::string("no screenshot"));
-    EXPECT_TRUE(peers().orlet->running()) << peers().orlet->err();
+    EXPECT_TRUE(session().orlet().running()) << session().orlet().err();
 }
 
 // Last: the session ends.
 TEST_F(WaylandNotchDesktop, WhenTheCompositorEndsOrletEndsWithItInsteadOfLingeringUnseen) {
-    peers().desktop->command("exit"); // sway may be gone before it answers
-    const auto exit = peers().orlet->waitForExit(10s);
-    ASSERT_TRUE(exit) << "Orlet still runs without its compositor\n" << peers().orlet->err();
+    session().desktop().command("exit"); // sway may be gone before it answers
+    const auto exit = session().orlet().waitForExit(10s);
+    ASSERT_TRUE(exit) << "Orlet still runs without its compositor\n" << session().orlet().err();
     // Qt's Wayland platform or Orlet's own panel connection, whichever sees it first.
-    EXPECT_EQ(exit->code, 1) << peers().orlet->err();
+    EXPECT_EQ(exit->code, 1) << session().orlet().err();
 }
 
 } // namespace

@@ -1,9 +1,11 @@
-/* Moves and clicks the pointer of a wlroots compositor as a mouse would, through a virtual
- * pointer that stays for the whole run: were it gone, the seat would have no pointer left.
+/* Moves and clicks a Wayland compositor's pointer as a mouse would: through a wlroots virtual
+ * pointer, or through KWin's fake input where that is offered instead. The device stays for the
+ * whole run: were it gone, the seat would have no pointer left.
  * Usage: WaylandPointer WIDTHxHEIGHT, the desktop's extent, then one step a line on descriptor 3
  * (standard input when there is none): "move X Y" glides there in two events, "jump X Y" goes at
  * once, "click X Y" jumps and presses the left button, "extent W H" gives a new extent. After
  * each step it prints "done N". */
+#include "fake-input-client-protocol.h"
 #include "wlr-virtual-pointer-unstable-v1-client-protocol.h"
 
 #include <linux/input-event-codes.h>
@@ -14,13 +16,16 @@
 #include <wayland-client.h>
 
 static struct zwlr_virtual_pointer_manager_v1* manager;
+static struct org_kde_kwin_fake_input* fakeInput;
 
 static void global(void* data, struct wl_registry* registry, uint32_t name, const char* interface,
                    uint32_t version) {
     (void)data;
-    (void)version;
     if (strcmp(interface, zwlr_virtual_pointer_manager_v1_interface.name) == 0) {
         manager = wl_registry_bind(registry, name, &zwlr_virtual_pointer_manager_v1_interface, 1);
+    } else if (strcmp(interface, org_kde_kwin_fake_input_interface.name) == 0 && version >= 3) {
+        /* Absolute motion came with version 3. */
+        fakeInput = wl_registry_bind(registry, name, &org_kde_kwin_fake_input_interface, 3);
     }
 }
 
@@ -38,10 +43,27 @@ static uint32_t now(void) {
     return (uint32_t)(ts.tv_sec * 1000 + ts.tv_nsec / 1000000);
 }
 
-static void moveTo(struct zwlr_virtual_pointer_v1* pointer, unsigned x, unsigned y, unsigned w,
-                   unsigned h) {
-    zwlr_virtual_pointer_v1_motion_absolute(pointer, now(), x, y, w, h);
-    zwlr_virtual_pointer_v1_frame(pointer);
+/* One of the two devices; the other stays NULL. */
+static struct zwlr_virtual_pointer_v1* pointer;
+
+static void moveTo(unsigned x, unsigned y, unsigned w, unsigned h) {
+    if (pointer != NULL) {
+        zwlr_virtual_pointer_v1_motion_absolute(pointer, now(), x, y, w, h);
+        zwlr_virtual_pointer_v1_frame(pointer);
+    } else {
+        /* KWin takes desktop coordinates as they are. */
+        org_kde_kwin_fake_input_pointer_motion_absolute(fakeInput, wl_fixed_from_int((int)x),
+                                                        wl_fixed_from_int((int)y));
+    }
+}
+
+static void button(uint32_t state) {
+    if (pointer != NULL) {
+        zwlr_virtual_pointer_v1_button(pointer, now(), BTN_LEFT, state);
+        zwlr_virtual_pointer_v1_frame(pointer);
+    } else {
+        org_kde_kwin_fake_input_button(fakeInput, BTN_LEFT, state);
+    }
 }
 
 int main(int argc, char** argv) {
@@ -63,12 +85,15 @@ int main(int argc, char** argv) {
     struct wl_registry* registry = wl_display_get_registry(display);
     wl_registry_add_listener(registry, &listener, NULL);
     wl_display_roundtrip(display);
-    if (manager == NULL) {
-        fprintf(stderr, "the compositor offers no virtual pointer\n");
+    if (manager != NULL) {
+        pointer = zwlr_virtual_pointer_manager_v1_create_virtual_pointer(manager, NULL);
+    } else if (fakeInput != NULL) {
+        /* KWin drops fake input from a client that has not said who it is. */
+        org_kde_kwin_fake_input_authenticate(fakeInput, "WaylandPointer", "desktop tests");
+    } else {
+        fprintf(stderr, "the compositor offers neither a virtual pointer nor fake input\n");
         return 1;
     }
-    struct zwlr_virtual_pointer_v1* pointer =
-        zwlr_virtual_pointer_manager_v1_create_virtual_pointer(manager, NULL);
     wl_display_roundtrip(display);
     printf("ready\n");
     fflush(stdout);
@@ -87,30 +112,30 @@ int main(int argc, char** argv) {
             width = x;
             height = y;
         } else if (strcmp(step, "move") == 0) {
-            moveTo(pointer, x, y > 3 ? y - 3 : y + 3, width, height);
+            moveTo(x, y > 3 ? y - 3 : y + 3, width, height);
             wl_display_roundtrip(display);
-            moveTo(pointer, x, y, width, height);
+            moveTo(x, y, width, height);
         } else if (strcmp(step, "jump") == 0 || strcmp(step, "click") == 0) {
-            moveTo(pointer, x, y, width, height);
+            moveTo(x, y, width, height);
         } else {
             fprintf(stderr, "unknown step %s\n", step);
             continue;
         }
         wl_display_roundtrip(display);
         if (strcmp(step, "click") == 0) {
-            zwlr_virtual_pointer_v1_button(pointer, now(), BTN_LEFT,
-                                           WL_POINTER_BUTTON_STATE_PRESSED);
-            zwlr_virtual_pointer_v1_frame(pointer);
+            button(WL_POINTER_BUTTON_STATE_PRESSED);
             wl_display_roundtrip(display);
-            zwlr_virtual_pointer_v1_button(pointer, now(), BTN_LEFT,
-                                           WL_POINTER_BUTTON_STATE_RELEASED);
-            zwlr_virtual_pointer_v1_frame(pointer);
+            button(WL_POINTER_BUTTON_STATE_RELEASED);
             wl_display_roundtrip(display);
         }
         printf("done %d\n", ++done);
         fflush(stdout);
     }
-    zwlr_virtual_pointer_v1_destroy(pointer);
+    if (pointer != NULL) {
+        zwlr_virtual_pointer_v1_destroy(pointer);
+    } else {
+        org_kde_kwin_fake_input_destroy(fakeInput);
+    }
     wl_display_roundtrip(display);
     wl_display_disconnect(display);
     return 0;

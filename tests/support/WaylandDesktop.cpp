@@ -22,11 +22,9 @@ std::string position(const WaylandDesktop::Output& output) {
     return std::to_string(output.x) + " " + std::to_string(output.y);
 }
 
-} // namespace
-
-std::optional<std::string> WaylandDesktop::missingTools() {
+std::optional<std::string> missing(std::initializer_list<const char*> tools) {
     std::string missing;
-    for (const char* tool : {"sway", "swaymsg", "grim", "convert", "setpriv"}) {
+    for (const char* tool : tools) {
         bool found = false;
         for (const char* folder : {"/usr/bin/", "/bin/", "/usr/local/bin/"}) {
             found = found || fs::exists(std::string(folder) + tool);
@@ -39,6 +37,16 @@ std::optional<std::string> WaylandDesktop::missingTools() {
         return "not installed: " + missing;
     }
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<std::string> WaylandDesktop::missingTools() {
+    return missing({"sway", "swaymsg", "grim", "convert", "setpriv"});
+}
+
+std::optional<std::string> WaylandDesktop::missingKWin() {
+    return missing({"kwin_wayland", "dbus-daemon"});
 }
 
 std::unique_ptr<WaylandDesktop> WaylandDesktop::startSway(const Output& first) {
@@ -68,7 +76,7 @@ std::unique_ptr<WaylandDesktop> WaylandDesktop::startSway(const Output& first) {
         argv.insert(argv.begin(),
                     {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"});
     }
-    desktop->sway_ =
+    desktop->compositor_ =
         std::make_unique<BackgroundProcess>(argv, Environment{{"PATH", path},
                                                               {"HOME", runtime.string()},
                                                               {"XDG_RUNTIME_DIR", runtime.string()},
@@ -94,10 +102,56 @@ std::unique_ptr<WaylandDesktop> WaylandDesktop::startSway(const Output& first) {
     return desktop;
 }
 
-WaylandDesktop::~WaylandDesktop() {
-    if (sway_) {
-        sway_->stop();
+std::unique_ptr<WaylandDesktop> WaylandDesktop::startKWin(int width, int height) {
+    std::unique_ptr<WaylandDesktop> desktop(new WaylandDesktop);
+    const fs::path folder = desktop->directory_.path();
+    const fs::path runtime = folder / "run";
+    fs::create_directory(runtime);
+    fs::permissions(runtime, fs::perms::owner_all);
+    // The installed binary carries file capabilities, which a container may refuse to exec; a
+    // copy has none.
+    const fs::path kwin = folder / "kwin_wayland";
+    std::error_code error;
+    if (!fs::copy_file("/usr/bin/kwin_wayland", kwin, error)) {
+        return nullptr;
     }
+    // Its own bus keeps it from asking for services that are not there.
+    desktop->bus_ = std::make_unique<DBusDaemon>();
+    if (desktop->bus_->address().empty()) {
+        return nullptr;
+    }
+    desktop->runtime_ = runtime.string();
+    desktop->socket_ = "wayland-orlet";
+    desktop->compositor_ = std::make_unique<BackgroundProcess>(
+        std::vector<std::string>{kwin.string(), "--virtual", "--width", std::to_string(width),
+                                 "--height", std::to_string(height), "--no-lockscreen", "--socket",
+                                 desktop->socket_},
+        Environment{{"PATH", path},
+                    {"HOME", folder.string()},
+                    {"XDG_RUNTIME_DIR", runtime.string()},
+                    {"XDG_CONFIG_HOME", (folder / "config").string()},
+                    {"DBUS_SESSION_BUS_ADDRESS", desktop->bus_->address()},
+                    {"QT_QPA_PLATFORM", "offscreen"},
+                    // Software GL costs more than the tests can spare; nothing looks at pixels.
+                    {"KWIN_COMPOSE", "Q"},
+                    {"KWIN_WAYLAND_NO_PERMISSION_CHECKS", "1"}});
+    const fs::path socket = runtime / desktop->socket_;
+    if (!eventually([&] { return fs::exists(socket) && desktop->compositor_->running(); })) {
+        return nullptr;
+    }
+    desktop->socket_ = socket.string();
+    desktop->outputs_ = 1;
+    return desktop;
+}
+
+WaylandDesktop::~WaylandDesktop() {
+    if (compositor_) {
+        compositor_->stop();
+    }
+}
+
+std::string WaylandDesktop::log() const {
+    return compositor_ ? compositor_->err() : std::string();
 }
 
 Environment WaylandDesktop::environment() const {

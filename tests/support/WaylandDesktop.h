@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DBusDaemon.h"
 #include "TemporaryDirectory.h"
 #include "XDesktop.h"
 
@@ -10,9 +11,10 @@
 
 namespace orlet::test {
 
-// A private headless sway for one test executable, with a white background, no input devices
-// but the test's own, gone with everything it started when the object goes. Sway refuses to
-// run as root: as root it runs as "nobody", and the test, root, still reaches its sockets.
+// A private headless compositor for one test executable, with no input devices but the test's
+// own, gone with everything it started when the object goes: sway with a white background, or
+// KWin's virtual backend. Sway refuses to run as root: as root it runs as "nobody", and the
+// test, root, still reaches its sockets.
 class WaylandDesktop {
 public:
     struct Output {
@@ -26,6 +28,9 @@ public:
     // The first output is sway's own HEADLESS-1.
     static std::unique_ptr<WaylandDesktop> startSway(const Output& first);
     static std::optional<std::string> missingTools();
+    // One output of `width` x `height`; KWin's fake input is open to every client.
+    static std::unique_ptr<WaylandDesktop> startKWin(int width, int height);
+    static std::optional<std::string> missingKWin();
 
     ~WaylandDesktop();
 
@@ -33,7 +38,9 @@ public:
     Environment environment() const;
     std::unique_ptr<BackgroundProcess> launch(const std::vector<std::string>& argv,
                                               const Environment& extra = {}) const;
-    // A sway command; whether sway said it succeeded.
+    // What the compositor said so far on standard error.
+    std::string log() const;
+    // Sway only: a sway command; whether sway said it succeeded.
     bool command(const std::string& text) const;
     // A new headless output placed and sized as `output` says, once sway shows it.
     bool addOutput(const Output& output);
@@ -48,7 +55,8 @@ private:
     std::string runtime_;
     std::string socket_;
     std::string ipc_;
-    std::unique_ptr<BackgroundProcess> sway_;
+    std::unique_ptr<DBusDaemon> bus_;
+    std::unique_ptr<BackgroundProcess> compositor_;
     int outputs_ = 0;
 };
 
