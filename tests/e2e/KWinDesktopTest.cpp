@@ -5,6 +5,7 @@
 #include "WaylandDesktop.h"
 #include "WaylandNotchSession.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -74,14 +75,20 @@ protected:
     static int closed() { return count(session()->orlet().err(), "The notch closes"); }
 
     // Whether a click at x, y reaches the window: a later click far away that does reach it
-    // shows the first one would have arrived by then.
-    static ::testing::AssertionResult reachesWindow(int x, int y) {
+    // shows the first one would have arrived by then. `there` runs before the pointer leaves.
+    static ::testing::AssertionResult
+    reachesWindow(int x, int y, const std::function<::testing::AssertionResult()>& there = {}) {
         BackgroundProcess& window = session()->window();
         const int before = count(window.out(), press(x, y));
         const int awayBefore = count(window.out(), press(awayX, awayY));
         if (auto done = session()->step("click " + std::to_string(x) + " " + std::to_string(y));
             !done) {
             return done;
+        }
+        if (there) {
+            if (auto done = there(); !done) {
+                return done;
+            }
         }
         if (auto done =
                 session()->step("click " + std::to_string(awayX) + " " + std::to_string(awayY));
@@ -98,9 +105,18 @@ protected:
         return ::testing::AssertionSuccess() << "reaches the window";
     }
 
-    // Every opening the pointer caused has closed again.
-    static ::testing::AssertionResult settledClosed() {
-        if (eventually([] { return opened() == closed(); })) {
+    // Waits for the notch to have opened `times` times in all.
+    static ::testing::AssertionResult openedTimes(int times) {
+        if (eventually([&] { return opened() == times; })) {
+            return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure() << opened() << " openings, not " << times << "\n"
+                                             << session()->orlet().err();
+    }
+
+    // Waits for every opening to have closed again.
+    static ::testing::AssertionResult closedAgain() {
+        if (eventually([] { return closed() == opened(); })) {
             return ::testing::AssertionSuccess();
         }
         return ::testing::AssertionFailure()
@@ -118,35 +134,37 @@ TEST_F(KWinNotchDesktop, TheBackendIsChosenAndLoggedOnce) {
 
 TEST_F(KWinNotchDesktop, TheClosedNotchTakesClicksOnItsBodyAtTheTopMiddleAndNoneBesideOrBelow) {
     // The closed body with its ears is about 200 wide and 32 high; the panel around it, 648 x
-    // 224, passes everything else through.
+    // 224, passes everything else through. A click on the body leaves the pointer there, so
+    // the notch opens before the pointer leaves: the next case starts closed again.
     struct Case {
         int x;
         int y;
         bool reaches;
     };
     const Case cases[] = {
-        {middle - 300, 12, true}, {middle - 150, 12, true}, {middle - 80, 12, false},
-        {middle, 4, false},       {middle + 80, 12, false}, {middle + 150, 12, true},
-        {middle + 300, 12, true}, {middle, 80, true},
+        {middle - 300, 12, true}, {middle - 200, 12, true}, {middle - 150, 12, true},
+        {middle - 80, 12, false}, {middle, 4, false},       {middle + 80, 12, false},
+        {middle + 150, 12, true}, {middle + 300, 12, true}, {middle, 80, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.y));
-        EXPECT_EQ(static_cast<bool>(reachesWindow(c.x, c.y)), c.reaches)
-            << session()->window().out();
-        ASSERT_TRUE(settledClosed());
+        const int openings = opened() + 1;
+        const auto reaches =
+            c.reaches ? reachesWindow(c.x, c.y)
+                      : reachesWindow(c.x, c.y, [openings] { return openedTimes(openings); });
+        EXPECT_EQ(static_cast<bool>(reaches), c.reaches) << reaches.message();
+        ASSERT_TRUE(closedAgain());
     }
 }
 
 TEST_F(KWinNotchDesktop, AJumpOntoTheNotchOpensItAndAFastExitClosesIt) {
     // Inside the open body, outside the closed one.
     const int besideX = middle - 200;
-    ASSERT_TRUE(reachesWindow(besideX, 12));
-    const int openings = opened();
     ASSERT_TRUE(session()->step("jump " + std::to_string(middle) + " 4"));
-    ASSERT_TRUE(eventually([&] { return opened() > openings; })) << session()->orlet().err();
+    ASSERT_TRUE(openedTimes(closed() + 1));
     // Open, the body takes the click; the move away after it is a fast exit.
     EXPECT_FALSE(reachesWindow(besideX, 12));
-    EXPECT_TRUE(settledClosed());
+    ASSERT_TRUE(closedAgain());
     // Closed again, the click passes through once more.
     EXPECT_TRUE(reachesWindow(besideX, 12));
     EXPECT_TRUE(session()->orlet().running()) << session()->orlet().err();
