@@ -368,7 +368,8 @@ TEST_F(Commands, WithoutKeepAwakeAndTimerTheOtherCommandsStillWork) {
     EXPECT_EQ(partial.welcomes, 1);
     QStringList debug;
     for (const auto& line : log.lines()) {
-        if (line.type == QtDebugMsg) {
+        // The notch's own opening is logged too; only what the commands said counts here.
+        if (line.type == QtDebugMsg && line.message.startsWith(QLatin1String("URL command"))) {
             debug << line.message;
         }
     }
