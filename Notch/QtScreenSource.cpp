@@ -12,46 +12,18 @@ QtScreenSource::QtScreenSource(QObject* parent) : QObject(parent) {
     auto* app = qGuiApp;
     connect(app, &QGuiApplication::screenAdded, this, [this](QScreen* screen) {
         watch(screen);
-        changed();
+        changeSoon(this);
     });
-    connect(app, &QGuiApplication::screenRemoved, this, [this] { changed(); });
-    connect(app, &QGuiApplication::primaryScreenChanged, this, [this] { changed(); });
+    connect(app, &QGuiApplication::screenRemoved, this, [this] { changeSoon(this); });
+    connect(app, &QGuiApplication::primaryScreenChanged, this, [this] { changeSoon(this); });
     for (QScreen* screen : QGuiApplication::screens()) {
         watch(screen);
     }
 }
 
 void QtScreenSource::watch(QScreen* screen) {
-    connect(screen, &QScreen::geometryChanged, this, [this] { changed(); });
-    connect(screen, &QScreen::availableGeometryChanged, this, [this] { changed(); });
-}
-
-void QtScreenSource::changed() {
-    // A monitor change arrives as several signals; rebuild once for all of them.
-    if (changePosted_) {
-        return;
-    }
-    changePosted_ = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            changePosted_ = false;
-            if (onChange) {
-                onChange();
-            }
-        },
-        Qt::QueuedConnection);
-}
-
-std::uint32_t QtScreenSource::idOf(const QScreen* screen) const {
-    const QString key = screen->name() + QLatin1Char('/') + screen->serialNumber();
-    const auto found = ids_.constFind(key);
-    if (found != ids_.constEnd()) {
-        return *found;
-    }
-    const auto id = static_cast<std::uint32_t>(ids_.size() + 1);
-    ids_.insert(key, id);
-    return id;
+    connect(screen, &QScreen::geometryChanged, this, [this] { changeSoon(this); });
+    connect(screen, &QScreen::availableGeometryChanged, this, [this] { changeSoon(this); });
 }
 
 std::vector<DisplayInfo> QtScreenSource::displays() const {
@@ -63,7 +35,7 @@ std::vector<DisplayInfo> QtScreenSource::displays() const {
     const ScreenCoordinates coordinates(primary->geometry());
     for (const QScreen* screen : QGuiApplication::screens()) {
         DisplayInfo display;
-        display.id = idOf(screen);
+        display.id = idFor(screen->name() + QLatin1Char('/') + screen->serialNumber());
         display.measurements.frame = coordinates.toNotch(QRectF(screen->geometry()));
         display.measurements.visibleFrame =
             coordinates.toNotch(QRectF(screen->availableGeometry()));

@@ -2,7 +2,6 @@
 
 #include "Notch/ScreenSource.h"
 
-#include <QHash>
 #include <QObject>
 #include <QString>
 
@@ -21,12 +20,6 @@ public:
 
 private:
     void watch(QScreen* screen);
-    void changed();
-    std::uint32_t idOf(const QScreen* screen) const;
-
-    // A display keeps its number for the life of the process, even when unplugged and back.
-    mutable QHash<QString, std::uint32_t> ids_;
-    bool changePosted_ = false;
 };
 
 } // namespace orlet

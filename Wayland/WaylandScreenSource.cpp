@@ -21,34 +21,7 @@ QRect geometryOf(const WaylandConnection::Output& output) {
 
 WaylandScreenSource::WaylandScreenSource(WaylandConnection& connection, QObject* parent)
     : QObject(parent), connection_(connection) {
-    connect(&connection_, &WaylandConnection::outputsChanged, this, &WaylandScreenSource::changed);
-}
-
-void WaylandScreenSource::changed() {
-    // An output's description comes as several events; rebuild once for all of them.
-    if (changePosted_) {
-        return;
-    }
-    changePosted_ = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            changePosted_ = false;
-            if (onChange) {
-                onChange();
-            }
-        },
-        Qt::QueuedConnection);
-}
-
-std::uint32_t WaylandScreenSource::idOf(const QString& key) const {
-    const auto found = ids_.constFind(key);
-    if (found != ids_.constEnd()) {
-        return *found;
-    }
-    const auto id = static_cast<std::uint32_t>(ids_.size() + 1);
-    ids_.insert(key, id);
-    return id;
+    connect(&connection_, &WaylandConnection::outputsChanged, this, [this] { changeSoon(this); });
 }
 
 std::vector<DisplayInfo> WaylandScreenSource::displays() const {
@@ -72,7 +45,7 @@ std::vector<DisplayInfo> WaylandScreenSource::displays() const {
     const ScreenCoordinates coordinates(geometryOf(*primary));
     for (const auto* output : shown) {
         DisplayInfo display;
-        display.id = idOf(keyOf(*output));
+        display.id = idFor(keyOf(*output));
         display.measurements.frame = coordinates.toNotch(QRectF(geometryOf(*output)));
         // Panels and bars are the compositor's business: it reports no work area.
         display.measurements.visibleFrame = display.measurements.frame;
@@ -84,8 +57,7 @@ std::vector<DisplayInfo> WaylandScreenSource::displays() const {
 
 wl_output* WaylandScreenSource::outputOf(std::uint32_t id) const {
     for (const auto& output : connection_.outputs()) {
-        const auto found = ids_.constFind(keyOf(*output));
-        if (found != ids_.constEnd() && *found == id) {
+        if (knownId(keyOf(*output)) == id) {
             return output->output;
         }
     }

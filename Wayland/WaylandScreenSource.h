@@ -2,7 +2,6 @@
 
 #include "Notch/ScreenSource.h"
 
-#include <QHash>
 #include <QObject>
 #include <QString>
 
@@ -25,13 +24,7 @@ public:
     wl_output* outputOf(std::uint32_t id) const;
 
 private:
-    void changed();
-    std::uint32_t idOf(const QString& key) const;
-
     WaylandConnection& connection_;
-    // An output keeps its number for the life of the process, even when unplugged and back.
-    mutable QHash<QString, std::uint32_t> ids_;
-    bool changePosted_ = false;
 };
 
 } // namespace orlet
