@@ -334,14 +334,6 @@ Image Image::read(const std::filesystem::path& path) {
     return image;
 }
 
-std::uint32_t Image::rgb(int x, int y) const {
-    if (x < 0 || y < 0 || x >= width_ || y >= height_) {
-        return 0;
-    }
-    const std::size_t at = (static_cast<std::size_t>(y) * width_ + x) * 3;
-    return (std::uint32_t{rgb_[at]} << 16) | (std::uint32_t{rgb_[at + 1]} << 8) | rgb_[at + 2];
-}
-
 bool Image::isBlack(int x, int y) const {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) {
         return false;

@@ -114,8 +114,6 @@ public:
 
     int width() const { return width_; }
     int height() const { return height_; }
-    // 0xRRGGBB; 0 outside the picture.
-    std::uint32_t rgb(int x, int y) const;
     // Black enough to be the notch: anti-aliased edges count, the grey of a desktop does not.
     bool isBlack(int x, int y) const;
     std::vector<Run> blackRuns(int row) const;
