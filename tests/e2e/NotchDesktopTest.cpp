@@ -1,6 +1,7 @@
 // The application on private X servers: its windows, what they draw, where clicks go, and how
 // it starts, hands over and quits.
 #include "ChildProcess.h"
+#include "NotchPixels.h"
 #include "OrletHome.h"
 #include "XDesktop.h"
 
@@ -28,17 +29,8 @@ using ::testing::UnorderedElementsAre;
 constexpr int panelWidth = 648;
 constexpr int panelHeight = 224;
 
-// Widths of the black body as a screenshot shows it, with or without its ears and anti-aliased
-// edges: closed about 190 + 2 x 6, open about 560 + 2 x 16.
-constexpr int closedNarrowest = 184;
-constexpr int closedWidest = 208;
-constexpr int openNarrowest = 550;
-constexpr int openWidest = 600;
-// Inside the closed body, and below it but inside the open one.
-constexpr int closedRow = 5;
 // The closed body with its ears: 190 + 2 x 6.
 constexpr int closedBodyWidth = 202;
-constexpr int openRow = 160;
 
 const Monitor leftMonitor{"L", 0, 0, 1440, 900, true};
 const Monitor rightMonitor{"R", 1440, 0, 1280, 800};
@@ -50,16 +42,6 @@ int middle(const Monitor& monitor) {
 // Where the notch window of a monitor belongs: centred at its top edge.
 PixelRect panelOn(const Monitor& monitor) {
     return {monitor.x + (monitor.width - panelWidth) / 2, monitor.y, panelWidth, panelHeight};
-}
-
-bool isClosedAt(const Image& image, int x) {
-    const int width = image.blackRunWidth(closedRow, x);
-    return width >= closedNarrowest && width <= closedWidest && !image.isBlack(x, openRow);
-}
-
-bool isOpenAt(const Image& image, int x) {
-    const int width = image.blackRunWidth(openRow, x);
-    return width >= openNarrowest && width <= openWidest;
 }
 
 std::string describe(const Image& image) {

@@ -33,6 +33,19 @@ protected:
     // The black run through the middle of the screen's top row.
     int closedNotchWidth() { return screenshot("top").blackRunWidth(0, middle); }
 
+    // The closed notch as it is alone, or widened by wings or a pop-up beside it.
+    ::testing::AssertionResult closedNotchIs(bool widened) {
+        int seen = 0;
+        if (eventually([&] {
+                seen = closedNotchWidth();
+                return widened ? seen >= notchWidth + widenedBy : std::abs(seen - notchWidth) <= 8;
+            })) {
+            return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure() << "closed notch " << seen << " wide\n"
+                                             << orlet_->err();
+    }
+
     // Whether the stored defaults hold `text`, once the store wrote them.
     bool stores(const std::string& text) const {
         return eventually([&] { return storedDefaults().find(text) != std::string::npos; });
@@ -90,26 +103,15 @@ TEST_F(SettingsDesktop, AURLOpensTheWindowAndThePaneButtonsSwitchPanesByName) {
 
 TEST_F(SettingsDesktop, PinningTheCpuGivesTheClosedNotchItsWingsAndUnpinningTakesThemAway) {
     startOrlet();
-    ASSERT_TRUE(eventually([&] { return std::abs(closedNotchWidth() - notchWidth) <= 8; }))
-        << closedNotchWidth();
+    ASSERT_TRUE(closedNotchIs(false));
 
     open("orlet://settings/system");
     click("check box", "Show CPU on the closed notch");
-    int seen = 0;
-    EXPECT_TRUE(eventually([&] {
-        seen = closedNotchWidth();
-        return seen >= notchWidth + widenedBy;
-    })) << "closed notch "
-        << seen << " wide\n"
-        << orlet_->err();
+    EXPECT_TRUE(closedNotchIs(true));
     EXPECT_TRUE(stores("\"stats.pinCPU\": true")) << storedDefaults();
 
     click("check box", "Show CPU on the closed notch");
-    EXPECT_TRUE(eventually([&] {
-        seen = closedNotchWidth();
-        return std::abs(seen - notchWidth) <= 8;
-    })) << "closed notch "
-        << seen << " wide";
+    EXPECT_TRUE(closedNotchIs(false));
 }
 
 TEST_F(SettingsDesktop, TheTabsPaneStoresACityOnReturnForgetsAnEmptyOneAndPreviewsAnAlert) {
@@ -127,16 +129,9 @@ TEST_F(SettingsDesktop, TheTabsPaneStoresACityOnReturnForgetsAnEmptyOneAndPrevie
     EXPECT_TRUE(stores("\"weather.city\": \"\"")) << storedDefaults();
 
     // A preview button pops its kind of alert out of the closed notch.
-    ASSERT_TRUE(eventually([&] { return std::abs(closedNotchWidth() - notchWidth) <= 8; }))
-        << closedNotchWidth();
+    ASSERT_TRUE(closedNotchIs(false));
     click("(push|toggle) button", "Heavy rain");
-    int seen = 0;
-    EXPECT_TRUE(eventually([&] {
-        seen = closedNotchWidth();
-        return seen >= notchWidth + widenedBy;
-    })) << "closed notch "
-        << seen << " wide\n"
-        << orlet_->err();
+    EXPECT_TRUE(closedNotchIs(true));
 }
 
 } // namespace

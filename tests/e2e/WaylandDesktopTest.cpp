@@ -3,6 +3,7 @@
 // Orlet and one pointer serve every case, in order.
 #include "WaylandDesktop.h"
 
+#include "NotchPixels.h"
 #include "WaylandNotchSession.h"
 
 #include <gtest/gtest.h>
@@ -13,30 +14,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Widths of the black body in a screenshot, ears and anti-aliased edges included: closed about
-// 190 + 2 x 6, open about 560 + 2 x 16; rows inside the closed body and inside only the open one.
-constexpr int closedNarrowest = 184;
-constexpr int closedWidest = 208;
-constexpr int openNarrowest = 550;
-constexpr int openWidest = 600;
-constexpr int closedRow = 5;
-constexpr int openRow = 160;
-
 const WaylandDesktop::Output first{"HEADLESS-1", 0, 0, 1280, 800};
 const WaylandDesktop::Output second{"HEADLESS-2", 1280, 0, 1024, 768};
 
 int middle(const WaylandDesktop::Output& output) {
     return output.x + output.width / 2;
-}
-
-bool isClosedAt(const Image& image, int x) {
-    const int width = image.blackRunWidth(closedRow, x);
-    return width >= closedNarrowest && width <= closedWidest && !image.isBlack(x, openRow);
-}
-
-bool isOpenAt(const Image& image, int x) {
-    const int width = image.blackRunWidth(openRow, x);
-    return width >= openNarrowest && width <= openWidest;
 }
 
 struct Peers {
