@@ -51,15 +51,6 @@ private:
     bool& listening_;
 };
 
-DisplayInfo display(std::uint32_t id, Rect frame, bool main) {
-    DisplayInfo info;
-    info.id = id;
-    info.measurements.frame = frame;
-    info.measurements.visibleFrame = {frame.x, frame.y, frame.width, frame.height - 24};
-    info.isMain = main;
-    return info;
-}
-
 const ClientIdentity terminal{"org.gnome.Terminal", "Terminal",
                               "/usr/share/applications/org.gnome.Terminal.desktop"};
 
@@ -76,8 +67,8 @@ protected:
         // The terminal was allowed earlier, so its activities show without asking.
         store_.set(QStringLiteral("activity.apps"),
                    QByteArray(R"([{"id":"org.gnome.Terminal","name":"Terminal","allowed":true}])"));
-        screens_.list = {display(1, {0, 0, 1440, 900}, true),
-                         display(2, {1440, 0, 1280, 800}, false)};
+        screens_.list = {test::fakeDisplay(1, {0, 0, 1440, 900}, true),
+                         test::fakeDisplay(2, {1440, 0, 1280, 800}, false)};
 
         auto launcher = std::make_unique<test::FakeHelperLauncher>();
         launcher_ = launcher.get();

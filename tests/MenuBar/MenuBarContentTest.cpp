@@ -23,15 +23,6 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-DisplayInfo display(std::uint32_t id, Rect frame, bool main) {
-    DisplayInfo info;
-    info.id = id;
-    info.measurements.frame = frame;
-    info.measurements.visibleFrame = {frame.x, frame.y, frame.width, frame.height - 24};
-    info.isMain = main;
-    return info;
-}
-
 // The menu over a coordinator of two fake displays and keep-awake over fakes, in New York.
 class MenuBarContentTest : public testing::Test {
 protected:
@@ -39,8 +30,8 @@ protected:
         setenv("TZ", "America/New_York", 1);
         tzset();
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        screens_.list = {display(1, {0, 0, 1440, 900}, true),
-                         display(2, {1440, 100, 1280, 800}, false)};
+        screens_.list = {test::fakeDisplay(1, {0, 0, 1440, 900}, true),
+                         test::fakeDisplay(2, {1440, 100, 1280, 800}, false)};
         restart();
     }
 

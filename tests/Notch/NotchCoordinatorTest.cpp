@@ -25,18 +25,8 @@ using test::FakeScreens;
 using test::FakeSurface;
 using test::SurfaceLog;
 
-DisplayInfo display(std::uint32_t id, Rect frame, bool main, double inset = 0) {
-    DisplayInfo info;
-    info.id = id;
-    info.measurements.frame = frame;
-    info.measurements.visibleFrame = {frame.x, frame.y, frame.width, frame.height - 24};
-    info.measurements.topInset = inset;
-    info.isMain = main;
-    return info;
-}
-
-const DisplayInfo left = display(1, {0, 0, 1440, 900}, true);
-const DisplayInfo right = display(2, {1440, 100, 1280, 800}, false);
+const DisplayInfo left = test::fakeDisplay(1, {0, 0, 1440, 900}, true);
+const DisplayInfo right = test::fakeDisplay(2, {1440, 100, 1280, 800}, false);
 
 // Services that only say when they start and stop, with states the test sets.
 class RecordingServices : public NotchServices {
@@ -129,7 +119,7 @@ TEST_F(Coordinator, ShowingOnTheMainDisplayOnlyKeepsTheFirstNotch) {
 }
 
 TEST_F(Coordinator, PrefersADisplayWithACameraHousing) {
-    screens_.list = {left, display(3, {1440, 0, 1512, 982}, false, 37)};
+    screens_.list = {left, test::fakeDisplay(3, {1440, 0, 1512, 982}, false, 37)};
     store_.set("showOnAllDisplays", false);
     makeCoordinator();
     coordinator().start();

@@ -16,22 +16,14 @@ namespace {
 
 using namespace std::chrono_literals;
 
-DisplayInfo display(std::uint32_t id, Rect frame, bool main) {
-    DisplayInfo info;
-    info.id = id;
-    info.measurements.frame = frame;
-    info.measurements.visibleFrame = frame;
-    info.isMain = main;
-    return info;
-}
-
 // Two outputs side by side whose notches hear the pointer only through their panels' events,
 // on a manual clock.
 class PanelPointer : public testing::Test {
 protected:
     PanelPointer() {
-        screens_.list = {display(1, {0, 0, 1280, 800}, true),
-                         display(2, {1280, 0, 1024, 800}, false)};
+        // Wayland reserves no bar's room for the notch: visible and whole frames are one.
+        screens_.list = {test::fakeDisplay(1, {0, 0, 1280, 800}, true, 0, 0),
+                         test::fakeDisplay(2, {1280, 0, 1024, 800}, false, 0, 0)};
         coordinator_ = std::make_unique<NotchCoordinator>(
             NotchCoordinator::Environment{clock_,
                                           preferences_,

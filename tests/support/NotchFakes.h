@@ -8,6 +8,19 @@
 
 namespace orlet::test {
 
+// A display at `frame` (bottom-left coordinates), a panel `bar` points high along its top as the
+// desktop reserves it; `topInset` is the height of a camera housing.
+inline DisplayInfo fakeDisplay(std::uint32_t id, Rect frame, bool main, double topInset = 0,
+                               double bar = 24) {
+    DisplayInfo info;
+    info.id = id;
+    info.measurements.frame = frame;
+    info.measurements.visibleFrame = {frame.x, frame.y, frame.width, frame.height - bar};
+    info.measurements.topInset = topInset;
+    info.isMain = main;
+    return info;
+}
+
 // Displays the test lists; change() announces a new set as the desktop would.
 class FakeScreens : public ScreenSource {
 public:
