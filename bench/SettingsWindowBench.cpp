@@ -1,18 +1,9 @@
 // The settings window: time from a request to the first paint of its pane, the first time
 // (cold) and when opened again (warm), and the proportional memory it adds. Runs on the
 // display of $DISPLAY, else offscreen.
-#include "Notch/NotchShape.h"
-#include "PaneFixtures.h"
+#include "NotchPaneMakers.h"
 #include "Settings/SettingsPanes.h"
-#include "Settings/views/AppearancePane.h"
-#include "Settings/views/AppearancePaneModel.h"
-#include "Settings/views/GeneralPane.h"
-#include "Settings/views/GeneralPaneModel.h"
-#include "Settings/views/HUDPane.h"
-#include "Settings/views/HUDPaneModel.h"
 #include "Settings/views/SettingsWindow.h"
-#include "Settings/views/SystemPane.h"
-#include "Settings/views/SystemPaneModel.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -82,7 +73,8 @@ int main(int argc, char** argv) {
     }
     QApplication application(argc, argv);
     test::PaneServices services;
-    bool flag = false;
+    bool allDisplays = false;
+    bool demo = false;
     SettingsPanes panes(services.defaults);
     FirstPaint firstPaint;
     application.installEventFilter(&firstPaint);
@@ -93,38 +85,7 @@ int main(int argc, char** argv) {
     QElapsedTimer total;
     firstPaint.arm();
     auto window = std::make_unique<SettingsWindow>(panes);
-    window->setPaneMaker(Pane::General, [&] {
-        auto* model = new GeneralPaneModel(
-            GeneralPaneModel::Environment{services.settings,
-                                          {[&] { return flag; }, [&](bool on) { flag = on; }},
-                                          {[&] { return flag; }, [&](bool on) { flag = on; }}});
-        auto* pane = new GeneralPane(*model);
-        model->setParent(pane);
-        return pane;
-    });
-    window->setPaneMaker(Pane::Appearance, [&] {
-        auto* model = new AppearancePaneModel(
-            AppearancePaneModel::Environment{services.appearance,
-                                             [](const QRectF& rect, double radius) {
-                                                 return NotchShape{8, radius}.path(rect);
-                                             },
-                                             {}});
-        auto* pane = new AppearancePane(*model);
-        model->setParent(pane);
-        return pane;
-    });
-    window->setPaneMaker(Pane::System, [&] {
-        auto* model = new SystemPaneModel(SystemPaneModel::Environment{services.settings, {}});
-        auto* pane = new SystemPane(*model);
-        model->setParent(pane);
-        return pane;
-    });
-    window->setPaneMaker(Pane::HUD, [&] {
-        auto* model = new HUDPaneModel(HUDPaneModel::Environment{services.defaults, *services.hud});
-        auto* pane = new HUDPane(*model);
-        model->setParent(pane);
-        return pane;
-    });
+    test::addNotchPanes(*window, services, allDisplays, demo);
     window->open();
     const double cold = firstPaint.wait();
     for (int i = 0; i < 20; ++i) {

@@ -1,16 +1,5 @@
 #include "Gallery.h"
-#include "Notch/NotchShape.h"
-#include "PaneFixtures.h"
-#include "Settings/SettingsPanes.h"
-#include "Settings/views/AppearancePane.h"
-#include "Settings/views/AppearancePaneModel.h"
-#include "Settings/views/GeneralPane.h"
-#include "Settings/views/GeneralPaneModel.h"
-#include "Settings/views/HUDPane.h"
-#include "Settings/views/HUDPaneModel.h"
-#include "Settings/views/SettingsWindow.h"
-#include "Settings/views/SystemPane.h"
-#include "Settings/views/SystemPaneModel.h"
+#include "NotchPaneMakers.h"
 
 #include <QApplication>
 #include <memory>
@@ -23,41 +12,7 @@ using Pane = SettingsPanes::Pane;
 
 // The window with the four panes on fixture services; the notch's switches are plain values.
 struct SettingsScene {
-    SettingsScene() {
-        window.setPaneMaker(Pane::General, [this] {
-            auto* model = new GeneralPaneModel(GeneralPaneModel::Environment{
-                services.settings,
-                {[this] { return allDisplays; }, [this](bool on) { allDisplays = on; }},
-                {[this] { return demo; }, [this](bool on) { demo = on; }}});
-            auto* pane = new GeneralPane(*model);
-            model->setParent(pane);
-            return pane;
-        });
-        window.setPaneMaker(Pane::Appearance, [this] {
-            auto* model = new AppearancePaneModel(
-                AppearancePaneModel::Environment{services.appearance,
-                                                 [](const QRectF& rect, double radius) {
-                                                     return NotchShape{8, radius}.path(rect);
-                                                 },
-                                                 {}});
-            auto* pane = new AppearancePane(*model);
-            model->setParent(pane);
-            return pane;
-        });
-        window.setPaneMaker(Pane::System, [this] {
-            auto* model = new SystemPaneModel(SystemPaneModel::Environment{services.settings, {}});
-            auto* pane = new SystemPane(*model);
-            model->setParent(pane);
-            return pane;
-        });
-        window.setPaneMaker(Pane::HUD, [this] {
-            auto* model =
-                new HUDPaneModel(HUDPaneModel::Environment{services.defaults, *services.hud});
-            auto* pane = new HUDPane(*model);
-            model->setParent(pane);
-            return pane;
-        });
-    }
+    SettingsScene() { test::addNotchPanes(window, services, allDisplays, demo); }
 
     test::PaneServices services;
     bool allDisplays = false;
